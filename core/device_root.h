@@ -1,0 +1,23 @@
+// The one seam through which the library opens device files. Host builds
+// (CHARGER_HOST_BUILD) prefix every absolute path with CHARGER_DEVICE_ROOT,
+// read at every call; device builds open the path as given.
+#pragma once
+
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// open(2) of a device path (no creation flags); O_CLOEXEC is always added.
+// Returns the descriptor, or -1 with errno set.
+int KvOpenNode(const char *path, int flags);
+
+// Writes the file-system path that stands for the device path into out.
+// Returns 0, or -1 when it does not fit (errno ENAMETOOLONG) or an argument
+// is null (errno EINVAL).
+int KvResolveNodePath(const char *path, char *out, size_t outSize);
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,116 @@
+// Host stand-in for libcutils properties, kept in <device root>/properties.
+#include <cutils/properties.h>
+
+#include <fcntl.h>
+#include <limits.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host_root.h"
+
+namespace {
+
+bool ReadFile(const char* path, std::string* out) {
+    FILE* f = fopen(path, "re");
+    if (f == nullptr) return false;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof(buf), f)) > 0) out->append(buf, n);
+    bool ok = !ferror(f);
+    fclose(f);
+    return ok;
+}
+
+// Splits the file into lines; a line is "key=value" with nothing trimmed.
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.emplace_back(text, start, end - start);
+        start = end + 1;
+    }
+    return lines;
+}
+
+bool KeyOf(const std::string& line, const char* key, size_t keyLen) {
+    return line.size() > keyLen && line[keyLen] == '=' && line.compare(0, keyLen, key) == 0;
+}
+
+int StoreValue(char* value, const char* text, size_t len) {
+    if (len > PROPERTY_VALUE_MAX - 1) len = PROPERTY_VALUE_MAX - 1;
+    memcpy(value, text, len);
+    value[len] = '\0';
+    return static_cast<int>(len);
+}
+
+}  // namespace
+
+extern "C" int property_get(const char* key, char* value, const char* default_value) {
+    if (key == nullptr || value == nullptr) return -1;
+    char path[PATH_MAX];
+    std::string text;
+    if (charger_host::RootedPath("properties", path, sizeof(path)) && ReadFile(path, &text)) {
+        size_t keyLen = strlen(key);
+        for (const std::string& line : Lines(text)) {
+            if (line.empty() || line[0] == '#') continue;
+            if (KeyOf(line, key, keyLen)) {
+                return StoreValue(value, line.data() + keyLen + 1, line.size() - keyLen - 1);
+            }
+        }
+    }
+    if (default_value != nullptr) return StoreValue(value, default_value, strlen(default_value));
+    value[0] = '\0';
+    return 0;
+}
+
+extern "C" int property_set(const char* key, const char* value) {
+    if (key == nullptr || key[0] == '\0' || value == nullptr) return -1;
+    if (strlen(value) >= PROPERTY_VALUE_MAX || strchr(key, '=') || strchr(key, '\n') ||
+        strchr(value, '\n')) {
+        return -1;
+    }
+    char path[PATH_MAX];
+    char tmp[PATH_MAX];
+    if (!charger_host::RootedPath("properties", path, sizeof(path))) return -1;
+    if (snprintf(tmp, sizeof(tmp), "%s.tmp.%d", path, static_cast<int>(getpid())) >=
+        static_cast<int>(sizeof(tmp))) {
+        return -1;
+    }
+    std::string text;
+    ReadFile(path, &text);  // a missing file starts empty
+    std::string out;
+    size_t keyLen = strlen(key);
+    bool replaced = false;
+    for (const std::string& line : Lines(text)) {
+        if (KeyOf(line, key, keyLen)) {
+            if (replaced) continue;
+            out.append(key).append("=").append(value).append("\n");
+            replaced = true;
+        } else {
+            out.append(line).append("\n");
+        }
+    }
+    if (!replaced) out.append(key).append("=").append(value).append("\n");
+
+    int fd = open(tmp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return -1;
+    size_t done = 0;
+    while (done < out.size()) {
+        ssize_t n = write(fd, out.data() + done, out.size() - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    bool ok = done == out.size() && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    if (!ok || rename(tmp, path) != 0) {
+        unlink(tmp);
+        return -1;
+    }
+    return 0;
+}

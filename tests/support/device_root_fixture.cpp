@@ -1,0 +1,116 @@
+#include "support/device_root_fixture.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "support/sleep_stub.h"
+
+namespace fs = std::filesystem;
+
+namespace charger_test {
+
+void WriteHostFile(const std::string& path, std::string_view content) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    ASSERT_TRUE(out) << "cannot create " << path;
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    ASSERT_TRUE(out.good()) << "cannot write " << path;
+}
+
+void DeviceRootTest::SetUp() {
+    std::string tmpl = (fs::temp_directory_path() / "charger-root-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    root_ = tmpl;
+    setenv("CHARGER_DEVICE_ROOT", root_.c_str(), 1);
+    logs_ = std::make_unique<LogCapture>();
+    ResetSleepCalls();
+}
+
+void DeviceRootTest::TearDown() {
+    logs_.reset();
+    unsetenv("CHARGER_DEVICE_ROOT");
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+}
+
+std::string DeviceRootTest::HostPath(std::string_view devicePath) const {
+    std::string p = root_;
+    if (devicePath.empty() || devicePath.front() != '/') p += '/';
+    p += devicePath;
+    return p;
+}
+
+void DeviceRootTest::WriteNode(std::string_view devicePath, std::string_view content) {
+    std::string path = HostPath(devicePath);
+    std::error_code ec;
+    if (fs::is_symlink(path, ec) || fs::is_directory(path, ec)) fs::remove_all(path, ec);
+    WriteHostFile(path, content);
+}
+
+std::optional<std::string> DeviceRootTest::ReadNode(std::string_view devicePath) const {
+    std::string path = HostPath(devicePath);
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool DeviceRootTest::NodeExists(std::string_view devicePath) const {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(HostPath(devicePath), ec));
+}
+
+void DeviceRootTest::MakeMissing(std::string_view devicePath) {
+    std::error_code ec;
+    fs::remove_all(HostPath(devicePath), ec);
+}
+
+void DeviceRootTest::MakeUnreadable(std::string_view devicePath) {
+    std::string path = HostPath(devicePath);
+    std::error_code ec;
+    fs::remove_all(path, ec);
+    fs::create_directories(path);
+}
+
+void DeviceRootTest::MakeUnwritable(std::string_view devicePath) {
+    std::string path = HostPath(devicePath);
+    std::error_code ec;
+    fs::remove_all(path, ec);
+    fs::create_directories(fs::path(path).parent_path());
+    fs::create_symlink("/dev/full", path);
+}
+
+void DeviceRootTest::SetProperty(std::string_view key, std::string_view value) {
+    std::string path = HostPath("/properties");
+    std::string text;
+    if (std::optional<std::string> old = ReadNode("/properties")) text = *old;
+    std::string out;
+    std::istringstream lines(text);
+    std::string line;
+    std::string prefix = std::string(key) + "=";
+    while (std::getline(lines, line)) {
+        if (line.rfind(prefix, 0) != 0) out += line + "\n";
+    }
+    out += prefix + std::string(value) + "\n";
+    WriteHostFile(path, out);
+}
+
+void DeviceRootTest::ClearProperties() { MakeMissing("/properties"); }
+
+void DeviceRootTest::WriteOemRecord(int id, const void* data, size_t length) {
+    WriteHostFile(HostPath("/oeminfo/" + std::to_string(id)),
+                  std::string_view(static_cast<const char*>(data), length));
+}
+
+std::optional<std::string> DeviceRootTest::ReadOemRecord(int id) const {
+    return ReadNode("/oeminfo/" + std::to_string(id));
+}
+
+}  // namespace charger_test
