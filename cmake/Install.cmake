@@ -22,3 +22,10 @@ install(FILES
 configure_file(cmake/charger_interface.pc.in ${CMAKE_CURRENT_BINARY_DIR}/charger_interface.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/charger_interface.pc
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# Host builds also install the platform stand-ins the library is linked
+# against, so that the installed tree links and runs off the device.
+if(CHARGER_HOST_BUILD)
+  install(TARGETS platform_log platform_cutils platform_utils platform_binder platform_oeminfo
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+endif()

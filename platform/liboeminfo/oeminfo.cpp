@@ -62,6 +62,8 @@ extern "C" int rmt_oeminfo_write(int id, int length, const void* buffer) {
         static_cast<int>(sizeof(tmp))) {
         return -1;
     }
+    char dir[PATH_MAX];
+    if (charger_host::RootedPath("oeminfo", dir, sizeof(dir))) mkdir(dir, 0755);  // first record
     int fd = open(tmp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return -1;
     bool ok = WriteAll(fd, static_cast<const char*>(buffer), static_cast<size_t>(length)) &&

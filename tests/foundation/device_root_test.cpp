@@ -1,0 +1,79 @@
+// Every device path the library opens goes through one seam that places it
+// below CHARGER_DEVICE_ROOT in host builds.
+#include <errno.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "core/device_root.h"
+#include "support/device_root_fixture.h"
+
+namespace {
+
+class DeviceRootSeamTest : public charger_test::DeviceRootTest {};
+
+std::string ReadFd(int fd) {
+    char buf[64] = {};
+    ssize_t n = read(fd, buf, sizeof(buf));
+    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+}
+
+TEST_F(DeviceRootSeamTest, OpensBelowTheRootWithCloseOnExec) {
+    WriteNode("/sys/class/power_supply/battery/capacity", "87\n");
+    int fd = KvOpenNode("/sys/class/power_supply/battery/capacity", O_RDONLY);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(ReadFd(fd), "87\n");
+    EXPECT_TRUE(fcntl(fd, F_GETFD) & FD_CLOEXEC);
+    close(fd);
+}
+
+TEST_F(DeviceRootSeamTest, RootIsReadAtEveryCall) {
+    WriteNode("/proc/node", "first");
+    std::string firstRoot = Root();
+    std::string second = firstRoot + "/second";
+    charger_test::WriteHostFile(second + "/proc/node", "second");
+
+    int fd = KvOpenNode("/proc/node", O_RDONLY);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(ReadFd(fd), "first");
+    close(fd);
+
+    setenv("CHARGER_DEVICE_ROOT", (second + "//").c_str(), 1);  // trailing slashes are fine
+    fd = KvOpenNode("/proc/node", O_RDONLY);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(ReadFd(fd), "second");
+    close(fd);
+}
+
+TEST_F(DeviceRootSeamTest, UnsetOrEmptyRootMeansTheRealPath) {
+    char out[PATH_MAX];
+    for (const char* value : {static_cast<const char*>(nullptr), ""}) {
+        if (value) setenv("CHARGER_DEVICE_ROOT", value, 1); else unsetenv("CHARGER_DEVICE_ROOT");
+        ASSERT_EQ(KvResolveNodePath("/dev/dsm", out, sizeof(out)), 0);
+        EXPECT_STREQ(out, "/dev/dsm");
+    }
+}
+
+TEST_F(DeviceRootSeamTest, RefusesPathsThatDoNotFitAndNullArguments) {
+    std::string longPath = "/sys/" + std::string(PATH_MAX, 'a');
+    errno = 0;
+    EXPECT_EQ(KvOpenNode(longPath.c_str(), O_RDONLY), -1);
+    EXPECT_EQ(errno, ENAMETOOLONG);
+    char small[8];
+    EXPECT_EQ(KvResolveNodePath("/sys/x", small, sizeof(small)), -1);
+    EXPECT_EQ(KvResolveNodePath(nullptr, small, sizeof(small)), -1);
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_EQ(KvOpenNode(nullptr, O_RDONLY), -1);
+}
+
+TEST_F(DeviceRootSeamTest, NeverCreatesNodes) {
+    EXPECT_EQ(KvOpenNode("/sys/class/kv_power/interface/iin", O_RDWR), -1);
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_FALSE(NodeExists("/sys/class/kv_power/interface/iin"));
+}
+
+}  // namespace

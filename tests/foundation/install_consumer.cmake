@@ -1,0 +1,36 @@
+# Installs the build tree into a scratch prefix, then configures, builds and
+# runs a consumer that finds the library with find_package, and compiles a C
+# program with the flags pkg-config gives.
+file(REMOVE_RECURSE ${WORK_DIR})
+set(prefix ${WORK_DIR}/prefix)
+
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "failed (${rc}): ${ARGN}\n${out}\n${err}")
+  endif()
+  set(run_output "${out}" PARENT_SCOPE)
+endfunction()
+
+run(${CMAKE_CMD} --install ${BUILD_DIR} --prefix ${prefix})
+run(${CMAKE_CMD} -S ${CONSUMER_DIR} -B ${WORK_DIR}/consumer -DCMAKE_PREFIX_PATH=${prefix})
+run(${CMAKE_CMD} --build ${WORK_DIR}/consumer)
+set(ENV{LD_LIBRARY_PATH} "${prefix}/lib")
+run(${WORK_DIR}/consumer/consumer)
+if(NOT run_output MATCHES "capacity=87")
+  message(FATAL_ERROR "unexpected consumer output: ${run_output}")
+endif()
+
+set(ENV{PKG_CONFIG_PATH} "${prefix}/lib/pkgconfig")
+execute_process(COMMAND pkg-config --cflags --libs charger_interface
+  OUTPUT_VARIABLE pc_flags RESULT_VARIABLE rc OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "pkg-config does not know charger_interface")
+endif()
+separate_arguments(pc_flags UNIX_COMMAND "${pc_flags}")
+run(${C_COMPILER} ${CONSUMER_DIR}/consumer.c -o ${WORK_DIR}/consumer_pc ${pc_flags}
+    -Wl,-rpath-link,${prefix}/lib)
+run(${WORK_DIR}/consumer_pc)
+if(NOT run_output MATCHES "capacity=87")
+  message(FATAL_ERROR "unexpected pkg-config consumer output: ${run_output}")
+endif()
