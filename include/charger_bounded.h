@@ -19,6 +19,9 @@
 extern "C" {
 #endif
 
+/* Everything declared here is exported; the rest of the library is hidden. */
+#pragma GCC visibility push(default)
+
 #define CHARGER_BOUNDED_MAX 0x7FFFFFFFUL       /* limit of every size and count */
 #define CHARGER_BOUNDED_MAX_COUNT 0x7FFFFFFEUL /* limit of the snprintf_s count */
 #define CHARGER_BOUNDED_WIDE_MAX 0x1FFFFFFFUL  /* limit of wide scan destinations */
@@ -70,6 +73,8 @@ int memcpy_sOptAsm(void *dest, size_t destSize, const void *src, size_t count);
 int memcpy_sOptTc(void *dest, size_t destSize, const void *src, size_t count);
 int strncpy_error(char *dest, size_t destSize, const char *src, size_t count);
 const char *GetKvSecureCVersion(unsigned short *verNumber);
+
+#pragma GCC visibility pop
 
 #ifdef __cplusplus
 }

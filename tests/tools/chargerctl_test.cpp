@@ -1,0 +1,297 @@
+// chargerctl run as a program against a fresh copy of the staged phone.
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "core/scene_table.h"
+#include "subprocess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string NameOf(const KvSceneRecord& scene) { return scene.name; }
+
+std::string NameById(int32_t id) {
+    for (const KvSceneRecord& scene : kKvSceneTable) {
+        if (scene.id == id) return scene.name;
+    }
+    return "";
+}
+
+// The scenes that dump reads, in table order.
+std::vector<const KvSceneRecord*> RoutedScenes() {
+    std::vector<const KvSceneRecord*> scenes;
+    for (const KvSceneRecord& scene : kKvSceneTable) {
+        if (kKvSceneRoutes[scene.id].read != KvReadRoute::kNone) scenes.push_back(&scene);
+    }
+    return scenes;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> Words(const std::string& line) {
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
+// A node of the phone that holds a quote, a backslash, control bytes, bytes that
+// are not UTF-8 (a lone 0xFF, a lead byte before '(') and one valid character.
+constexpr std::string_view kHostileBrand = "q\"b\\s\x01\x1f\t\x7f\xff\xc3(\xe2\x82\xac\n";
+
+class ChargerctlTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "chargerctl-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
+        root_ = dir_ + "/phone";
+        fs::copy(SIM_PHONE_ROOT, root_, fs::copy_options::recursive);
+    }
+
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    // "{root}" in an argument stands for the phone's copy.
+    tools_test::RunResult Chargerctl(std::vector<std::string> args) const {
+        for (std::string& arg : args) {
+            if (size_t at = arg.find("{root}"); at != std::string::npos) arg.replace(at, 6, root_);
+        }
+        return tools_test::Run(CHARGERCTL_PATH, args);
+    }
+
+    void WriteNode(const std::string& devicePath, std::string_view content) const {
+        std::ofstream out(root_ + devicePath, std::ios::binary | std::ios::trunc);
+        out.write(content.data(), static_cast<std::streamsize>(content.size()));
+        ASSERT_TRUE(out.good()) << devicePath;
+    }
+
+    void RemoveNode(const std::string& devicePath) const { ASSERT_TRUE(fs::remove(root_ + devicePath)); }
+
+    // Every file below the root with its bytes.
+    std::map<std::string, std::string> Snapshot() const {
+        std::map<std::string, std::string> files;
+        for (const fs::directory_entry& e : fs::recursive_directory_iterator(root_)) {
+            if (!e.is_regular_file()) continue;
+            std::ifstream in(e.path(), std::ios::binary);
+            std::ostringstream bytes;
+            bytes << in.rdbuf();
+            files[fs::relative(e.path(), root_).string()] = bytes.str();
+        }
+        return files;
+    }
+
+    std::string dir_;
+    std::string root_;
+};
+
+constexpr char kCapacity[] = "/sys/class/power_supply/battery/capacity";
+constexpr char kTemp[] = "/sys/class/power_supply/battery/temp";
+constexpr char kBrand[] = "/sys/class/kv_power/interface/brand";
+
+TEST_F(ChargerctlTest, ExitStatusTellsSuccessAndEachClassOfBadInput) {
+    struct Case {
+        const char* label;
+        std::vector<std::string> args;
+        int status;
+        const char* stderrHas;
+    };
+    const Case cases[] = {
+        {"a read", {"--root", "{root}", "get", "capacity"}, 0, ""},
+        {"options after the command", {"get", "capacity", "--root={root}"}, 0, ""},
+        {"no command", {"--root", "{root}"}, 2, "missing command"},
+        {"unknown command", {"--root", "{root}", "fetch", "capacity"}, 2, "unknown command 'fetch'"},
+        {"unknown option", {"--root", "{root}", "get", "--fast", "capacity"}, 2, "unknown option '--fast'"},
+        {"--json outside dump", {"--root", "{root}", "get", "--json", "capacity"}, 2, "--json"},
+        {"--root without a directory", {"get", "capacity", "--root"}, 2, "--root needs a directory"},
+        {"get without a scene", {"--root", "{root}", "get"}, 2, "missing argument"},
+        {"set without a value", {"--root", "{root}", "set", "iin"}, 2, "missing argument"},
+        {"set with an extra argument", {"--root", "{root}", "set", "iin", "1", "2"}, 2, "too many arguments"},
+        {"dump with an argument", {"--root", "{root}", "dump", "capacity"}, 2, "too many arguments"},
+        {"unknown scene after a known one", {"--root", "{root}", "get", "capacity", "capacit"}, 3,
+         "unknown scene 'capacit'"},
+        {"scene in another case", {"--root", "{root}", "get", "Capacity"}, 3, "unknown scene 'Capacity'"},
+        {"missing root", {"--root", "{root}/nowhere", "dump"}, 4, "does not exist"},
+        {"root that is a file", {"--root", "{root}/properties", "get", "capacity"}, 4, "is not a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        tools_test::RunResult r = Chargerctl(c.args);
+        EXPECT_EQ(r.status, c.status) << r.out << r.err;
+        EXPECT_NE(r.err.find(c.stderrHas), std::string::npos) << r.err;
+        if (c.status >= 2) {
+            EXPECT_EQ(r.out, "") << "bad input must read nothing";
+        }
+    }
+}
+
+TEST_F(ChargerctlTest, HelpForEveryCommand) {
+    for (std::string command : {"", "get", "set", "dump", "scenes"}) {
+        SCOPED_TRACE(command);
+        std::vector<std::string> args = {"--help"};
+        if (!command.empty()) args.insert(args.begin(), command);
+        tools_test::RunResult r = Chargerctl(args);
+        EXPECT_EQ(r.status, 0);
+        std::string usage = Lines(r.out).empty() ? "" : Lines(r.out).front();
+        EXPECT_EQ(usage.rfind("Usage: chargerctl ", 0), 0u) << r.out;
+        EXPECT_NE(usage.find(command.empty() ? "COMMAND" : " " + command), std::string::npos) << usage;
+        EXPECT_NE(r.out.find("Exit status:"), std::string::npos);
+    }
+}
+
+TEST_F(ChargerctlTest, GetPrintsOneLinePerSceneWithoutDoublingTheNewline) {
+    struct Case {
+        const char* capacity;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"87\n", "capacity: 87\nbatt_temp: 305\n"},
+        {"87", "capacity: 87\nbatt_temp: 305\n"},
+        {"87\n\n", "capacity: 87\n\nbatt_temp: 305\n"},  // only the node's own last newline goes
+        {"", "capacity: \nbatt_temp: 305\n"},
+    };
+    WriteNode(kTemp, "305\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.capacity);
+        WriteNode(kCapacity, c.capacity);
+        tools_test::RunResult r = Chargerctl({"--root", "{root}", "get", "capacity", "batt_temp"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.expected);
+    }
+}
+
+TEST_F(ChargerctlTest, GetReportsTheLibraryCodeAndGoesOn) {
+    RemoveNode(kCapacity);
+    WriteNode(kTemp, "305\n");
+    tools_test::RunResult r = Chargerctl({"--root", "{root}", "get", "capacity", "batt_temp"});
+    EXPECT_EQ(r.status, 1);
+    std::vector<std::string> lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 2u) << r.out;
+    EXPECT_EQ(lines[0], "capacity: error 1 (a node failed to open, or an operation or a read case failed)");
+    EXPECT_EQ(lines[1], "batt_temp: 305");
+}
+
+TEST_F(ChargerctlTest, LibraryLogOnlyWithVerbose) {
+    tools_test::RunResult quiet = Chargerctl({"--root", "{root}", "get", "capacity"});
+    EXPECT_EQ(quiet.err, "");
+    tools_test::RunResult verbose = Chargerctl({"--root", "{root}", "-v", "get", "capacity"});
+    EXPECT_NE(verbose.err.find("E/: [KvCommGetPowerState] testScene: capacity\n"), std::string::npos)
+        << verbose.err;
+    EXPECT_EQ(verbose.out, quiet.out);
+}
+
+TEST_F(ChargerctlTest, DumpJsonIsValidAndKeepsEveryByte) {
+    WriteNode(kBrand, kHostileBrand);
+    tools_test::RunResult r = Chargerctl({"--root", "{root}", "dump", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (unsigned char c : r.out) ASSERT_LT(c, 0x80) << "the JSON must be ASCII";
+    ASSERT_TRUE(nlohmann::json::accept(r.out)) << r.out;
+    nlohmann::json rows = nlohmann::json::parse(r.out);
+
+    std::vector<const KvSceneRecord*> scenes = RoutedScenes();
+    ASSERT_TRUE(rows.is_array());
+    ASSERT_EQ(rows.size(), scenes.size());
+    for (size_t i = 0; i < scenes.size(); ++i) {
+        const nlohmann::json& row = rows[i];
+        SCOPED_TRACE(NameOf(*scenes[i]));
+        EXPECT_EQ(row.at("scene"), NameOf(*scenes[i]));
+        EXPECT_EQ(row.at("id"), scenes[i]->id);
+        EXPECT_TRUE(row.at("result").is_number_integer());
+        EXPECT_TRUE(row.at("value").is_string());
+        const KvSceneRoute& route = kKvSceneRoutes[scenes[i]->id];
+        if (route.read == KvReadRoute::kAlias) {
+            EXPECT_EQ(row.at("readsAs"), NameById(route.readAs));
+        } else {
+            EXPECT_FALSE(row.contains("readsAs"));
+        }
+        if (row.at("scene") == "batt_brand") {
+            EXPECT_EQ(row.at("result"), 0);
+            // each non-UTF-8 byte decodes as U+00XX; the trailing newline is not part of the value
+            EXPECT_EQ(row.at("value"), "q\"b\\s\x01\x1f\t\x7f\xc3\xbf\xc3\x83(\xe2\x82\xac");
+        }
+    }
+}
+
+TEST_F(ChargerctlTest, DumpTableHasOneRowPerScene) {
+    WriteNode(kBrand, kHostileBrand);
+    tools_test::RunResult r = Chargerctl({"--root", "{root}", "dump"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> lines = Lines(r.out);
+    std::vector<const KvSceneRecord*> scenes = RoutedScenes();
+    ASSERT_EQ(lines.size(), scenes.size() + 1) << r.out;
+    EXPECT_EQ(Words(lines[0]), (std::vector<std::string>{"SCENE", "ID", "RESULT", "VALUE"}));
+    for (size_t i = 0; i < scenes.size(); ++i) {
+        const std::string& line = lines[i + 1];
+        std::string expected = NameOf(*scenes[i]);
+        const KvSceneRoute& route = kKvSceneRoutes[scenes[i]->id];
+        if (route.read == KvReadRoute::kAlias) expected += " (as " + NameById(route.readAs) + ")";
+        EXPECT_EQ(line.rfind(expected + " ", 0), 0u) << line;
+        if (expected == "batt_brand") {
+            EXPECT_TRUE(line.ends_with("  q\"b\\\\s\\x01\\x1F\\t\\x7F\\xFF\\xC3(\xe2\x82\xac")) << line;
+        }
+    }
+}
+
+TEST_F(ChargerctlTest, ScenesListsTheWholeTableInStoredOrder) {
+    tools_test::RunResult r = Chargerctl({"scenes"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), static_cast<size_t>(KV_SCENE_COUNT) + 1);
+    for (size_t pos = 0; pos < KV_SCENE_COUNT; ++pos) {
+        const KvSceneRecord& scene = kKvSceneTable[pos];
+        std::vector<std::string> words = Words(lines[pos + 1]);
+        ASSERT_GE(words.size(), 5u) << lines[pos + 1];
+        EXPECT_EQ(words[0], std::to_string(pos));
+        EXPECT_EQ(words[1], std::to_string(scene.id));
+        EXPECT_EQ(words[2], NameOf(scene));
+        const KvSceneRoute& route = kKvSceneRoutes[scene.id];
+        if (route.read == KvReadRoute::kAlias) {
+            ASSERT_EQ(words.size(), 7u) << lines[pos + 1];
+            EXPECT_EQ(words[3], "as");
+            EXPECT_EQ(words[4], NameById(route.readAs));
+            EXPECT_EQ(words[5], "(" + std::to_string(route.readAs) + ")");
+        }
+    }
+}
+
+TEST_F(ChargerctlTest, RefusedSetWritesNothing) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+    };
+    const Case cases[] = {
+        {{"--root", "{root}", "set", "no_such_scene", "1"}, 3},
+        {{"--root", "{root}", "set", "IIN", "1500"}, 3},
+        {{"--root", "{root}", "set", "iin_therma", "1500"}, 3},
+        {{"--root", "{root}", "set", "iin"}, 2},
+        {{"--root", "{root}", "set", "iin", "1500", "--json"}, 2},
+    };
+    const std::map<std::string, std::string> before = Snapshot();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[3]);
+        tools_test::RunResult r = Chargerctl(c.args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(Snapshot(), before);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+#include "text_forms.h"
+
+#include <cstddef>
+#include <cstdio>
+
+namespace chargerctl {
+namespace {
+
+// Well-formed UTF-8 by lead byte: the range of the second byte and the length
+// (RFC 3629, section 4). Excludes overlong forms, surrogates and code points above U+10FFFF.
+struct Utf8Lead {
+    unsigned char leadLo, leadHi, secondLo, secondHi, length;
+};
+
+constexpr Utf8Lead kUtf8Leads[] = {
+    {0x00, 0x7F, 0x00, 0x00, 1}, {0xC2, 0xDF, 0x80, 0xBF, 2}, {0xE0, 0xE0, 0xA0, 0xBF, 3},
+    {0xE1, 0xEC, 0x80, 0xBF, 3}, {0xED, 0xED, 0x80, 0x9F, 3}, {0xEE, 0xEF, 0x80, 0xBF, 3},
+    {0xF0, 0xF0, 0x90, 0xBF, 4}, {0xF1, 0xF3, 0x80, 0xBF, 4}, {0xF4, 0xF4, 0x80, 0x8F, 4},
+};
+
+bool IsContinuation(unsigned char c) { return c >= 0x80 && c <= 0xBF; }
+
+// Length of the valid UTF-8 sequence that starts bytes[at], or 0 when there is none.
+size_t SequenceLength(std::string_view bytes, size_t at) {
+    auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[at + i]); };
+    for (const Utf8Lead& lead : kUtf8Leads) {
+        if (byte(0) < lead.leadLo || byte(0) > lead.leadHi) continue;
+        if (lead.length == 1) return 1;
+        if (bytes.size() - at < lead.length) return 0;
+        if (byte(1) < lead.secondLo || byte(1) > lead.secondHi) return 0;
+        for (size_t i = 2; i < lead.length; ++i) {
+            if (!IsContinuation(byte(i))) return 0;
+        }
+        return lead.length;
+    }
+    return 0;
+}
+
+void AppendHexEscape(std::string& out, unsigned char c) {
+    char buf[5];
+    std::snprintf(buf, sizeof(buf), "\\x%02X", c);
+    out += buf;
+}
+
+void AppendCellByte(std::string& out, unsigned char c) {
+    switch (c) {
+        case '\\': out += "\\\\"; return;
+        case '\n': out += "\\n"; return;
+        case '\r': out += "\\r"; return;
+        case '\t': out += "\\t"; return;
+        default: break;
+    }
+    if (c < 0x20 || c == 0x7F) {
+        AppendHexEscape(out, c);
+    } else {
+        out += static_cast<char>(c);
+    }
+}
+
+}  // namespace
+
+std::string_view WithoutTrailingNewline(std::string_view text) {
+    if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+    return text;
+}
+
+std::string TableCell(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size();) {
+        size_t n = SequenceLength(bytes, i);
+        if (n == 1) {
+            AppendCellByte(out, static_cast<unsigned char>(bytes[i]));
+        } else if (n > 1) {
+            out.append(bytes.substr(i, n));
+        } else {
+            AppendHexEscape(out, static_cast<unsigned char>(bytes[i]));
+        }
+        i += n > 0 ? n : 1;
+    }
+    return out;
+}
+
+std::string Utf8OrLatin1(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size();) {
+        size_t n = SequenceLength(bytes, i);
+        if (n > 0) {
+            out.append(bytes.substr(i, n));
+            i += n;
+            continue;
+        }
+        unsigned char c = static_cast<unsigned char>(bytes[i++]);
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+}  // namespace chargerctl
