@@ -93,8 +93,8 @@ extern "C" int __android_log_write(int prio, const char* tag, const char* text) 
 }
 
 extern "C" int __android_log_vprint(int prio, const char* tag, const char* fmt, va_list ap) {
-    char buf[kLogBufSize];
-    vsnprintf(buf, sizeof(buf), fmt ? fmt : "", ap);
+    char buf[kLogBufSize] = {};
+    if (fmt != nullptr) vsnprintf(buf, sizeof(buf), fmt, ap);
     return __android_log_write(prio, tag, buf);
 }
 

@@ -1,0 +1,96 @@
+// A scene read through the entry point beside a bare open/read/close of the
+// same node file, with log lines discarded; and the read lookup at the two
+// ends of the scene table.
+#include <android/log.h>
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "charger_interface.h"
+#include "core/kv_scene.h"
+#include "core/scene_table.h"
+
+namespace {
+
+constexpr char kCapacity[] = "/sys/class/power_supply/battery/capacity";
+
+void DiscardLine(const __android_log_message*) {}
+
+// A device root holding the capacity node, removed when the program ends.
+class BenchRoot {
+  public:
+    BenchRoot() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "charger-bench-XXXXXX").string();
+        if (mkdtemp(tmpl.data()) == nullptr) {
+            std::perror("mkdtemp");
+            std::exit(1);
+        }
+        root_ = tmpl;
+        node_ = root_ + kCapacity;
+        std::filesystem::create_directories(std::filesystem::path(node_).parent_path());
+        std::ofstream(node_) << "87\n";
+        setenv("CHARGER_DEVICE_ROOT", root_.c_str(), 1);
+        __android_log_set_logger(DiscardLine);
+    }
+    ~BenchRoot() {
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
+    const std::string& Node() const { return node_; }
+
+  private:
+    std::string root_;
+    std::string node_;
+};
+
+const BenchRoot& Root() {
+    static const BenchRoot root;
+    return root;
+}
+
+void ReadOurs(benchmark::State& state) {
+    Root();
+    char result[CHARGER_RESULT_SIZE] = {};
+    for (auto _ : state) {
+        int rc = KvCommGetPowerState("capacity", result);
+        benchmark::DoNotOptimize(rc);
+        benchmark::ClobberMemory();
+    }
+}
+
+void ReadBase(benchmark::State& state) {
+    const char* node = Root().Node().c_str();
+    char result[CHARGER_RESULT_SIZE] = {};
+    for (auto _ : state) {
+        int fd = open(node, O_RDONLY | O_CLOEXEC);
+        ssize_t n = read(fd, result, sizeof(result));
+        close(fd);
+        benchmark::DoNotOptimize(n);
+        benchmark::ClobberMemory();
+    }
+}
+
+// position: a table position; its name resolves at or before it.
+template <int Position>
+void Lookup(benchmark::State& state) {
+    const char* name = kKvSceneTable[Position].name;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(name);
+        int32_t id = KvFindReadScene(name);
+        benchmark::DoNotOptimize(id);
+    }
+}
+
+}  // namespace
+
+BENCHMARK(ReadOurs)->Name("read_capacity/ours");
+BENCHMARK(ReadBase)->Name("read_capacity/base");
+BENCHMARK(Lookup<0>)->Name("scene_lookup_first");
+// The last name is shadowed by its prefix one position earlier: a walk of 118 records.
+BENCHMARK(Lookup<KV_SCENE_COUNT - 1>)->Name("scene_lookup_last");

@@ -1,0 +1,42 @@
+#include <android/log.h>
+#include <string.h>
+
+#include "charger_bounded.h"
+#include "soh/soh.h"
+
+namespace {
+
+constexpr char kSohTag[] = "SOH_OPERATION";
+
+struct SohDefault {
+    const char *key;
+    const char *value;
+};
+
+// What the reads answer while the state-of-health service cannot.
+constexpr SohDefault kSohDefaults[] = {
+    {"smart_charge_feature", "0"},
+    {"smart_charging", "0"},
+    {"smart_charge_enable", "1"},
+    {"kvouc_config", ""},
+};
+
+}  // namespace
+
+extern "C" int SohGetDefault(const char *testScene, char *result, uint32_t len) {
+    if (testScene == nullptr || result == nullptr || len < 2) return 3;
+    for (const SohDefault &row : kSohDefaults) {
+        size_t keyLen = strlen(row.key);
+        if (strncmp(testScene, row.key, keyLen) != 0) continue;
+        size_t valueLen = strlen(row.value);
+        if (valueLen == 0) return 0;
+        if (memcpy_s(result, len - 1, row.value, valueLen) != CHARGER_EOK) {
+            __android_log_print(ANDROID_LOG_ERROR, kSohTag, "memcpy_s failed in %s\n",
+                                "SohGetDefault");
+        }
+        __android_log_print(ANDROID_LOG_INFO, kSohTag, "%s use default value %s\n", row.key,
+                            row.value);
+        return 0;
+    }
+    return 3;
+}
