@@ -23,6 +23,9 @@
 extern "C" {
 #endif
 
+/* Everything declared here is exported; the rest of the library is hidden. */
+#pragma GCC visibility push(default)
+
 #define CHARGER_RESULT_SIZE 1024
 
 /* Power-state entry points. Reads match scene names by case-insensitive
@@ -33,6 +36,62 @@ int RtCommGetPowerState(const char *testScene, char *result);
 int RtGetPowerState(const char *testScene, char *result);
 int RtCommSetPowerState(const char *testScene, const char *value);
 int RtSetPowerState(const char *testScene, const char *value);
+
+/* Node-information facade. Each function checks user, then outinfo or val,
+ * then the node name, logs the request, and refuses (3) a node name that does
+ * not begin, ignoring case, with a name of its subject's group. The name then
+ * goes on unchanged to KvCommGetPowerState or KvCommSetPowerState, whose
+ * result is returned. The unprefixed names forward to the Zu functions. */
+int ZuGetSmartChargeInfo(const char *user, const char *type, char *outinfo);
+int ZuSetSmartChargeInfo(const char *user, const char *type, const char *val);
+int ZuGetBattNodeInfo(const char *user, const char *nodeName, char *outinfo);
+int ZuGetChargeNodeInfo(const char *user, const char *nodeName, char *outinfo);
+int ZuGetChargeMode(const char *user, const char *mode, char *outinfo);
+int ZuSetChargeMode(const char *user, const char *mode, const char *val);
+int ZuSetChargeLimitCurrent(const char *user, const char *currentType, const char *val);
+int ZuGetFactoryTest(const char *user, const char *mode, char *outinfo); /* no group check */
+/* A null val is left to KvCommSetPowerState (2, after the request line). */
+int ZuSetChargeControlNodeInfo(const char *user, const char *nodeName, const char *val);
+int ZuGetChargeControlNodeInfo(const char *user, const char *nodeName, char *outinfo);
+int GetSmartChargeInfo(const char *user, const char *type, char *outinfo);
+int SetSmartChargeInfo(const char *user, const char *type, const char *val);
+int GetBattNodeInfo(const char *user, const char *nodeName, char *outinfo);
+int GetChargeNodeInfo(const char *user, const char *nodeName, char *outinfo);
+int GetChargeMode(const char *user, const char *mode, char *outinfo);
+int SetChargeMode(const char *user, const char *mode, const char *val);
+int SetChargeLimitCurrent(const char *user, const char *currentType, const char *val);
+int GetFactoryTest(const char *user, const char *mode, char *outinfo);
+int SetChargeControlNodeInfo(const char *user, const char *nodeName, const char *val);
+int GetChargeControlNodeInfo(const char *user, const char *nodeName, char *outinfo);
+
+/* Factory-test entry. A testType that begins with a factory-test name
+ * ("rt_leak_curr_check", "mmi_usb_speed_check", "rt_lcd_ldo_check",
+ * "rt_back_cam_ldo_check", "rt_front_cam_ldo_check") needs val to be a
+ * ","-separated list, under 128 characters, with testTimes=, maxLimit= and
+ * minLimit= items (2 when one is missing); any other testType goes to
+ * KvCommSetPowerState. */
+int ZuSetFactoryTest(const char *user, const char *testType, const char *val);
+int SetFactoryTest(const char *user, const char *testType, const char *val);
+
+/* 0 for a factory-test name, 3 for any other, 2 for a null testType; the
+ * other arguments are neither read nor written and no test is started. */
+int KvPowerTest(const char *testType, char *result, const char *testTimes, const char *maxLimit,
+                const char *minLimit);
+int power_test(const char *testType, char *result, const char *testTimes, const char *maxLimit,
+               const char *minLimit);
+
+/* Battery identity (type 0, the only type) into buf, which must hold at least
+ * CHARGER_RESULT_SIZE bytes (size below that: 3). A failed read leaves "null"
+ * in buf and returns 2. */
+int KvGetBatteryInfo(int32_t type, char *buf, int32_t size);
+int GetBatteryInfo(int32_t type, char *buf, int32_t size);
+
+/* Always 0. */
+int KvPwrTest(void);
+int KvBuckOcpThreshold(void);
+int BuckOcpThreshold(void);
+
+#pragma GCC visibility pop
 
 #ifdef __cplusplus
 }

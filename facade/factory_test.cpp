@@ -1,0 +1,114 @@
+// Factory-test and battery-information entries: the write-side factory-test
+// entry of the facade, its parameter parsing, and the identity read.
+#include <android/log.h>
+#include <string.h>
+#include <strings.h>
+
+#include "charger_interface.h"
+#include "core/kv_node.h"
+#include "facade/facade_internal.h"
+
+namespace {
+
+constexpr char kBatteryIdPath[] = "/sys/devices/platform/zunra_batt_info/batt_id";
+
+// Required factory-test parameters, in the order they are looked up.
+constexpr const char *kFactoryTestKeys[] = {"testTimes", "maxLimit", "minLimit"};
+
+}  // namespace
+
+extern "C" const char *SplitValueForStr(const char *value, const char *key, char *item,
+                                        size_t itemSize) {
+    if (value == nullptr || key == nullptr || item == nullptr) return nullptr;
+    char work[ZU_FACTORY_FIELD_SIZE] = {};
+    if (strncpy_s(work, sizeof(work), value, sizeof(work)) != CHARGER_EOK) return nullptr;
+    size_t keyLength = strlen(key);
+    char *save = nullptr;
+    for (char *it = strtok_r(work, ",", &save); it != nullptr; it = strtok_r(nullptr, ",", &save)) {
+        if (strncasecmp(it, key, keyLength) != 0) continue;
+        if (strncpy_s(item, itemSize, it, itemSize) != CHARGER_EOK) return nullptr;
+        char *eq = strchr(item, '=');
+        return eq != nullptr ? eq + 1 : nullptr;
+    }
+    return nullptr;
+}
+
+extern "C" {
+
+ZU_EXPORT int KvPowerTest(const char *testType, char * /*result*/, const char * /*testTimes*/,
+                          const char * /*maxLimit*/, const char * /*minLimit*/) {
+    if (testType == nullptr) {
+        __android_log_print(ANDROID_LOG_ERROR, nullptr, "%s: parameters null\n", __func__);
+        return 2;
+    }
+    for (const KvSceneRecord &scene : kKvFactoryTestSceneTable) {
+        if (strncasecmp(testType, scene.name, strlen(scene.name)) == 0) return 0;
+    }
+    __android_log_print(ANDROID_LOG_ERROR, nullptr, "%s: testScene error\n", __func__);
+    return 3;
+}
+
+ZU_EXPORT int ZuSetFactoryTest(const char *user, const char *testType, const char *val) {
+    const ZuFacadeCall call = {__func__, "testType", kZuGroupAny, kZuArgVal};
+    int rc = ZuAdmit(&call, user, testType, val);
+    if (rc != 0) return rc;
+    if (!ZuNodeInGroup(kZuGroupFactoryTest, testType)) return KvCommSetPowerState(testType, val);
+
+    char fields[3][ZU_FACTORY_FIELD_SIZE] = {};
+    for (int i = 0; i < 3; ++i) {
+        char item[ZU_FACTORY_FIELD_SIZE];
+        const char *found = SplitValueForStr(val, kFactoryTestKeys[i], item, sizeof(item));
+        if (found == nullptr) {
+            __android_log_print(ANDROID_LOG_ERROR, nullptr, "%s: parameters %s null\n", __func__,
+                                kFactoryTestKeys[i]);
+            return 2;
+        }
+        if (strncpy_s(fields[i], sizeof(fields[i]), found, sizeof(fields[i])) != CHARGER_EOK) return 2;
+    }
+    __android_log_print(ANDROID_LOG_ERROR, nullptr, "tmpTestTimes:%s: tmpMaxLimit:%s tmpMinLimit:%s\n",
+                        fields[0], fields[1], fields[2]);
+    char scratch[32] = {};
+    return KvPowerTest(testType, scratch, fields[0], fields[1], fields[2]);
+}
+
+ZU_EXPORT int KvGetBatteryInfo(int32_t type, char *buf, int32_t size) {
+    if (buf == nullptr) {
+        __android_log_print(ANDROID_LOG_ERROR, nullptr, "%s: parameters null\n", __func__);
+        return 2;
+    }
+    if (size < CHARGER_RESULT_SIZE) {
+        __android_log_print(ANDROID_LOG_ERROR, nullptr, "%s: buf size small, size = %d\n", __func__,
+                            static_cast<int>(size));
+        return 3;
+    }
+    if (type != 0) {
+        __android_log_print(ANDROID_LOG_ERROR, nullptr, "%s: type error\n", __func__);
+        return 3;
+    }
+    if (KvPwrRead(kBatteryIdPath, buf) == 0) return 0;
+    if (memcpy_s(buf, CHARGER_RESULT_SIZE, "null", sizeof("null")) != CHARGER_EOK) {
+        __android_log_print(ANDROID_LOG_ERROR, nullptr, "memcopy to out buffer fail\n");
+    }
+    return 2;
+}
+
+ZU_EXPORT int KvPwrTest(void) { return 0; }
+
+ZU_EXPORT int KvBuckOcpThreshold(void) { return 0; }
+
+ZU_EXPORT int SetFactoryTest(const char *user, const char *testType, const char *val) {
+    return ZuSetFactoryTest(user, testType, val);
+}
+
+ZU_EXPORT int power_test(const char *testType, char *result, const char *testTimes,
+                         const char *maxLimit, const char *minLimit) {
+    return KvPowerTest(testType, result, testTimes, maxLimit, minLimit);
+}
+
+ZU_EXPORT int GetBatteryInfo(int32_t type, char *buf, int32_t size) {
+    return KvGetBatteryInfo(type, buf, size);
+}
+
+ZU_EXPORT int BuckOcpThreshold(void) { return KvBuckOcpThreshold(); }
+
+}  // extern "C"

@@ -1,0 +1,141 @@
+// Node-information facade: each function checks its caller, its buffer or
+// value and its node name, makes sure the name belongs to its subject's group
+// and hands the name on, unchanged, to the read or write entry point.
+#include <android/log.h>
+#include <string.h>
+#include <strings.h>
+
+#include "charger_interface.h"
+#include "facade/facade_internal.h"
+
+extern "C" bool ZuNodeInGroup(ZuNodeGroup group, const char *name) {
+    if (group == kZuGroupAny) return true;
+    for (const ZuNodeName &entry : kZuNodeNameTable) {
+        if (entry.group == group && strncasecmp(name, entry.name, strlen(entry.name)) == 0) return true;
+    }
+    return false;
+}
+
+extern "C" int ZuAdmit(const ZuFacadeCall *call, const char *user, const char *name,
+                       const void *argument) {
+    if (user == nullptr) {
+        __android_log_print(ANDROID_LOG_ERROR, nullptr, "%s: parameters user null\n", call->function);
+        return 2;
+    }
+    if (call->argument != kZuArgNone && argument == nullptr) {
+        __android_log_print(ANDROID_LOG_ERROR, nullptr, "%s: parameters %s null\n", call->function,
+                            call->argument == kZuArgOutinfo ? "outinfo" : "val");
+        return 2;
+    }
+    if (name == nullptr) {
+        __android_log_print(ANDROID_LOG_ERROR, nullptr, "%s: parameters %s null\n", call->function,
+                            call->label);
+        return 2;
+    }
+    __android_log_print(ANDROID_LOG_INFO, nullptr, "[%s] user: %s %s: %s\n", call->function, user,
+                        call->label, name);
+    if (!ZuNodeInGroup(call->group, name)) {
+        __android_log_print(ANDROID_LOG_ERROR, nullptr, "%s: %s error\n", call->function, call->label);
+        return 3;
+    }
+    return 0;
+}
+
+namespace {
+
+int ZuRead(const ZuFacadeCall &call, const char *user, const char *name, char *outinfo) {
+    int rc = ZuAdmit(&call, user, name, outinfo);
+    return rc != 0 ? rc : KvCommGetPowerState(name, outinfo);
+}
+
+int ZuWrite(const ZuFacadeCall &call, const char *user, const char *name, const char *val) {
+    int rc = ZuAdmit(&call, user, name, val);
+    return rc != 0 ? rc : KvCommSetPowerState(name, val);
+}
+
+}  // namespace
+
+extern "C" {
+
+ZU_EXPORT int ZuGetSmartChargeInfo(const char *user, const char *type, char *outinfo) {
+    return ZuRead({__func__, "type", kZuGroupSmartCharge, kZuArgOutinfo}, user, type, outinfo);
+}
+
+ZU_EXPORT int ZuSetSmartChargeInfo(const char *user, const char *type, const char *val) {
+    return ZuWrite({__func__, "type", kZuGroupSmartCharge, kZuArgVal}, user, type, val);
+}
+
+ZU_EXPORT int ZuGetBattNodeInfo(const char *user, const char *nodeName, char *outinfo) {
+    return ZuRead({__func__, "nodeName", kZuGroupBattery, kZuArgOutinfo}, user, nodeName, outinfo);
+}
+
+ZU_EXPORT int ZuGetChargeNodeInfo(const char *user, const char *nodeName, char *outinfo) {
+    return ZuRead({__func__, "nodeName", kZuGroupCharger, kZuArgOutinfo}, user, nodeName, outinfo);
+}
+
+ZU_EXPORT int ZuGetChargeMode(const char *user, const char *mode, char *outinfo) {
+    return ZuRead({__func__, "mode", kZuGroupChargeMode, kZuArgOutinfo}, user, mode, outinfo);
+}
+
+ZU_EXPORT int ZuSetChargeMode(const char *user, const char *mode, const char *val) {
+    return ZuWrite({__func__, "mode", kZuGroupChargeMode, kZuArgVal}, user, mode, val);
+}
+
+ZU_EXPORT int ZuSetChargeLimitCurrent(const char *user, const char *currentType, const char *val) {
+    return ZuWrite({__func__, "currentType", kZuGroupCurrentLimit, kZuArgVal}, user, currentType, val);
+}
+
+ZU_EXPORT int ZuGetFactoryTest(const char *user, const char *mode, char *outinfo) {
+    return ZuRead({__func__, "mode", kZuGroupAny, kZuArgOutinfo}, user, mode, outinfo);
+}
+
+// A missing value is reported by the write entry point, after the request line.
+ZU_EXPORT int ZuSetChargeControlNodeInfo(const char *user, const char *nodeName, const char *val) {
+    return ZuWrite({__func__, "nodeName", kZuGroupChargeControl, kZuArgNone}, user, nodeName, val);
+}
+
+ZU_EXPORT int ZuGetChargeControlNodeInfo(const char *user, const char *nodeName, char *outinfo) {
+    return ZuRead({__func__, "nodeName", kZuGroupChargeControl, kZuArgOutinfo}, user, nodeName, outinfo);
+}
+
+ZU_EXPORT int GetSmartChargeInfo(const char *user, const char *type, char *outinfo) {
+    return ZuGetSmartChargeInfo(user, type, outinfo);
+}
+
+ZU_EXPORT int SetSmartChargeInfo(const char *user, const char *type, const char *val) {
+    return ZuSetSmartChargeInfo(user, type, val);
+}
+
+ZU_EXPORT int GetBattNodeInfo(const char *user, const char *nodeName, char *outinfo) {
+    return ZuGetBattNodeInfo(user, nodeName, outinfo);
+}
+
+ZU_EXPORT int GetChargeNodeInfo(const char *user, const char *nodeName, char *outinfo) {
+    return ZuGetChargeNodeInfo(user, nodeName, outinfo);
+}
+
+ZU_EXPORT int GetChargeMode(const char *user, const char *mode, char *outinfo) {
+    return ZuGetChargeMode(user, mode, outinfo);
+}
+
+ZU_EXPORT int SetChargeMode(const char *user, const char *mode, const char *val) {
+    return ZuSetChargeMode(user, mode, val);
+}
+
+ZU_EXPORT int SetChargeLimitCurrent(const char *user, const char *currentType, const char *val) {
+    return ZuSetChargeLimitCurrent(user, currentType, val);
+}
+
+ZU_EXPORT int GetFactoryTest(const char *user, const char *mode, char *outinfo) {
+    return ZuGetFactoryTest(user, mode, outinfo);
+}
+
+ZU_EXPORT int SetChargeControlNodeInfo(const char *user, const char *nodeName, const char *val) {
+    return ZuSetChargeControlNodeInfo(user, nodeName, val);
+}
+
+ZU_EXPORT int GetChargeControlNodeInfo(const char *user, const char *nodeName, char *outinfo) {
+    return ZuGetChargeControlNodeInfo(user, nodeName, outinfo);
+}
+
+}  // extern "C"
