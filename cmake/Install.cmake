@@ -19,6 +19,7 @@ install(FILES
   ${CMAKE_CURRENT_BINARY_DIR}/ChargerInterfaceConfig.cmake
   ${CMAKE_CURRENT_BINARY_DIR}/ChargerInterfaceConfigVersion.cmake
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/ChargerInterface)
+file(RELATIVE_PATH CHARGER_PC_TO_PREFIX "/root/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/root")
 configure_file(cmake/charger_interface.pc.in ${CMAKE_CURRENT_BINARY_DIR}/charger_interface.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/charger_interface.pc
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -1,0 +1,65 @@
+// memset_s and its Opt entries. Nothing here allocates or logs.
+#include <string.h>
+
+#include "bounded/mem_internal.h"
+
+namespace {
+
+// Result of a fill that its entry refused. Only three refusals exist: a bad
+// destSize, a null dest, or a count beyond destSize.
+__attribute__((cold, noinline)) int SecMemsetError(void *dest, size_t destSize, int value,
+                                                   size_t count) {
+    if (destSize == 0 || destSize > sec::kMaxSize) return CHARGER_ERANGE;
+    if (dest == nullptr) return CHARGER_EINVAL;
+    if (count > destSize) {
+        memset(dest, value, destSize);  // the whole destination, with the value itself
+        return CHARGER_ERANGE_AND_RESET;
+    }
+    return CHARGER_EOK;
+}
+
+// Fill path of the Opt entries: 0 and 0xFF patterns into aligned small blocks
+// by fixed word stores, other small fills byte by byte, larger ones by the platform.
+SEC_INLINE void OptFill(void *dest, int value, size_t count) {
+    auto *d = static_cast<unsigned char *>(dest);
+    const auto byte = static_cast<unsigned char>(value);
+    if (count > sec::kOptFillInline) {
+        memset(d, byte, count);
+    } else if (sec::Aligned8(d) && (byte == 0 || byte == 0xFF)) [[likely]] {
+        sec::FillWordSequence(d, byte == 0 ? 0 : ~uint64_t{0}, count);
+    } else {
+        sec::FillBytes(d, byte, count);
+    }
+}
+
+}  // namespace
+
+// Small fills are done inline, which spares the call into the platform.
+SEC_EXPORT int memset_s(void *dest, size_t destSize, int value, size_t count) {
+    if (dest != nullptr && destSize <= sec::kMaxSize && count <= destSize) [[likely]] {
+        if (count <= sec::kSmallBlock) [[likely]] {
+            sec::FillSmallBlock(static_cast<unsigned char *>(dest),
+                                static_cast<unsigned char>(value), count);
+        } else {
+            memset(dest, value, count);
+        }
+        return CHARGER_EOK;
+    }
+    return SecMemsetError(dest, destSize, value, count);
+}
+
+SEC_EXPORT int memset_sOptAsm(void *dest, size_t destSize, int value, size_t count) {
+    if (dest != nullptr && destSize <= sec::kMaxSize && count <= destSize) [[likely]] {
+        OptFill(dest, value, count);
+        return CHARGER_EOK;
+    }
+    return SecMemsetError(dest, destSize, value, count);
+}
+
+SEC_EXPORT int memset_sOptTc(void *dest, size_t destSize, int value, size_t count) {
+    if (dest != nullptr && count <= destSize) [[likely]] {
+        OptFill(dest, value, count);
+        return CHARGER_EOK;
+    }
+    return SecMemsetError(dest, destSize, value, count);
+}

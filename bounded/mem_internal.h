@@ -1,0 +1,193 @@
+// Internal steps shared by the bounded copy and fill entries: the export
+// marker, the range tests and the inline small-block moves and fills.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "charger_bounded.h"
+
+// The library is built with hidden visibility; the bounded family is exported.
+#define SEC_EXPORT extern "C" __attribute__((visibility("default")))
+// The small-block steps must land inside the entry that uses them.
+#define SEC_INLINE inline __attribute__((always_inline))
+
+extern "C" {
+// Result of memcpy_s and its Opt entries for a call their copy path refuses;
+// zeroes the whole destination wherever the code carries the reset mark.
+__attribute__((cold)) int SecMemcpyError(void *dest, size_t destSize, const void *src,
+                                         size_t count);
+}
+
+namespace sec {
+
+inline constexpr size_t kMaxSize = CHARGER_BOUNDED_MAX;
+inline constexpr size_t kOptCopyInline = 64;  // copies up to this size stay inline
+inline constexpr size_t kOptFillInline = 32;  // fills up to this size stay inline
+
+inline uintptr_t Addr(const void *p) { return reinterpret_cast<uintptr_t>(p); }
+
+// True when [a, a + count) and [b, b + count) share no byte (count > 0):
+// whichever block lies lower ends at or before the other's start. The
+// difference the other way round wraps around and is never below count.
+inline bool BlocksApart(const void *a, const void *b, size_t count) {
+    uintptr_t x = Addr(a);
+    uintptr_t y = Addr(b);
+    return x - y >= count && y - x >= count;
+}
+
+inline bool Aligned8(const void *p) { return (Addr(p) & 7U) == 0; }
+
+// Fixed 8-, 4-, 2- and 1-byte moves chosen by count (1 to 64): the whole
+// words of count from the start, then, when count is no multiple of 8, one
+// more 8-byte move that ends at count and overlaps the previous one. Within a
+// size class a word position past count - 8 is moved as that last word again,
+// which keeps the sequence free of branches. Below 8 bytes, two overlapping
+// moves of 4 or 2 bytes, or one. Straight-line code: a loop here could be
+// turned back into a call.
+SEC_INLINE void Move8(unsigned char *d, const unsigned char *s, size_t at) {
+    __builtin_memcpy(d + at, s + at, 8);
+}
+
+SEC_INLINE size_t WordAt(size_t at, size_t n) { return at < n - 8 ? at : n - 8; }
+
+SEC_INLINE void MoveWordSequence(unsigned char *d, const unsigned char *s, size_t n) {
+    if (n >= 8) [[likely]] {
+        if (n <= 16) {
+            Move8(d, s, 0);
+        } else if (n <= 32) {
+            Move8(d, s, 0);
+            Move8(d, s, 8);
+            Move8(d, s, WordAt(16, n));
+        } else {
+            Move8(d, s, 0);
+            Move8(d, s, 8);
+            Move8(d, s, 16);
+            Move8(d, s, 24);
+            Move8(d, s, WordAt(32, n));
+            Move8(d, s, WordAt(40, n));
+            Move8(d, s, WordAt(48, n));
+        }
+        Move8(d, s, n - 8);
+    } else if (n >= 4) {
+        __builtin_memcpy(d, s, 4);
+        __builtin_memcpy(d + n - 4, s + n - 4, 4);
+    } else if (n >= 2) {
+        __builtin_memcpy(d, s, 2);
+        __builtin_memcpy(d + n - 2, s + n - 2, 2);
+    } else if (n == 1) {
+        d[0] = s[0];
+    }
+}
+
+// The same sequence of stores with one 8-byte pattern, for counts 1 to 32.
+SEC_INLINE void Fill8(unsigned char *d, uint64_t pattern, size_t at) {
+    __builtin_memcpy(d + at, &pattern, 8);
+}
+
+SEC_INLINE void FillWordSequence(unsigned char *d, uint64_t pattern, size_t n) {
+    if (n >= 8) [[likely]] {
+        Fill8(d, pattern, 0);
+        if (n > 16) {
+            Fill8(d, pattern, 8);
+            Fill8(d, pattern, WordAt(16, n));
+        }
+        Fill8(d, pattern, n - 8);
+    } else if (n >= 4) {
+        __builtin_memcpy(d, &pattern, 4);
+        __builtin_memcpy(d + n - 4, &pattern, 4);
+    } else if (n >= 2) {
+        __builtin_memcpy(d, &pattern, 2);
+        __builtin_memcpy(d + n - 2, &pattern, 2);
+    } else if (n == 1) {
+        d[0] = static_cast<unsigned char>(pattern);
+    }
+}
+
+// Copy of 1 to kSmallBlock bytes between disjoint blocks of any alignment, by
+// 16-byte moves from both ends (they may overlap in the middle; the blocks
+// themselves do not). memcpy_s uses it to spare the call into the platform.
+inline constexpr size_t kSmallBlock = 128;
+
+SEC_INLINE void Move16(unsigned char *d, const unsigned char *s, size_t at) {
+    __builtin_memcpy(d + at, s + at, 16);
+}
+
+SEC_INLINE void CopySmallBlock(unsigned char *d, const unsigned char *s, size_t n) {
+    if (n <= 16) {
+        if (n >= 8) {
+            __builtin_memcpy(d, s, 8);
+            __builtin_memcpy(d + n - 8, s + n - 8, 8);
+        } else if (n >= 4) {
+            __builtin_memcpy(d, s, 4);
+            __builtin_memcpy(d + n - 4, s + n - 4, 4);
+        } else if (n >= 2) {
+            __builtin_memcpy(d, s, 2);
+            __builtin_memcpy(d + n - 2, s + n - 2, 2);
+        } else {
+            d[0] = s[0];
+        }
+    } else if (n <= 32) {
+        Move16(d, s, 0);
+        Move16(d, s, n - 16);
+    } else if (n <= 64) {
+        Move16(d, s, 0);
+        Move16(d, s, 16);
+        Move16(d, s, n - 32);
+        Move16(d, s, n - 16);
+    } else {
+        Move16(d, s, 0);
+        Move16(d, s, 16);
+        Move16(d, s, 32);
+        Move16(d, s, 48);
+        Move16(d, s, n - 64);
+        Move16(d, s, n - 48);
+        Move16(d, s, n - 32);
+        Move16(d, s, n - 16);
+    }
+}
+
+// The same for a fill of 1 to kSmallBlock bytes with one byte value.
+SEC_INLINE void FillSmallBlock(unsigned char *d, unsigned char byte, size_t n) {
+    if (n <= 16) {
+        if (n >= 8) {
+            __builtin_memset(d, byte, 8);
+            __builtin_memset(d + n - 8, byte, 8);
+        } else if (n >= 4) {
+            __builtin_memset(d, byte, 4);
+            __builtin_memset(d + n - 4, byte, 4);
+        } else if (n >= 2) {
+            __builtin_memset(d, byte, 2);
+            __builtin_memset(d + n - 2, byte, 2);
+        } else if (n == 1) {
+            d[0] = byte;
+        }
+    } else if (n <= 32) {
+        __builtin_memset(d, byte, 16);
+        __builtin_memset(d + n - 16, byte, 16);
+    } else if (n <= 64) {
+        __builtin_memset(d, byte, 32);
+        __builtin_memset(d + n - 32, byte, 32);
+    } else {
+        __builtin_memset(d, byte, 64);
+        __builtin_memset(d + n - 64, byte, 64);
+    }
+}
+
+// Byte-by-byte loops. The opaque index keeps the compiler from turning the
+// loop back into a call of the block copy or fill it is meant to avoid.
+SEC_INLINE void MoveBytes(unsigned char *d, const unsigned char *s, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        __asm__("" : "+r"(i));
+        d[i] = s[i];
+    }
+}
+
+SEC_INLINE void FillBytes(unsigned char *d, unsigned char byte, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        __asm__("" : "+r"(i));
+        d[i] = byte;
+    }
+}
+
+}  // namespace sec
