@@ -51,18 +51,56 @@ int StoreValue(char* value, const char* text, size_t len) {
 
 }  // namespace
 
+// Streams the file with one stack buffer, as the platform's lookup allocates
+// nothing; the last line for key wins, as a rewritten file keeps one per key.
 extern "C" int property_get(const char* key, char* value, const char* default_value) {
     if (key == nullptr || value == nullptr) return -1;
     char path[PATH_MAX];
-    std::string text;
-    if (charger_host::RootedPath("properties", path, sizeof(path)) && ReadFile(path, &text)) {
-        size_t keyLen = strlen(key);
-        for (const std::string& line : Lines(text)) {
-            if (line.empty() || line[0] == '#') continue;
-            if (KeyOf(line, key, keyLen)) {
-                return StoreValue(value, line.data() + keyLen + 1, line.size() - keyLen - 1);
+    int fd = -1;
+    if (charger_host::RootedPath("properties", path, sizeof(path))) {
+        fd = open(path, O_RDONLY | O_CLOEXEC);
+    }
+    if (fd >= 0) {
+        const size_t keyLen = strlen(key);
+        char found[PROPERTY_VALUE_MAX];
+        int foundLen = -1;
+        char cur[PROPERTY_VALUE_MAX];
+        size_t col = 0;       // column within the current line
+        size_t curLen = 0;    // value characters kept so far
+        bool matching = true; // the line still agrees with "key="
+        char chunk[4096];
+        ssize_t n;
+        auto endLine = [&]() {
+            if (matching && col > keyLen) {
+                memcpy(found, cur, curLen);
+                foundLen = static_cast<int>(curLen);
+            }
+            col = 0;
+            curLen = 0;
+            matching = true;
+        };
+        while ((n = read(fd, chunk, sizeof(chunk))) > 0) {
+            for (ssize_t i = 0; i < n; ++i) {
+                char c = chunk[i];
+                if (c == '\n') {
+                    endLine();
+                    continue;
+                }
+                if (matching) {
+                    if (col < keyLen) {
+                        matching = c == key[col];
+                    } else if (col == keyLen) {
+                        matching = c == '=';
+                    } else if (curLen < PROPERTY_VALUE_MAX - 1) {
+                        cur[curLen++] = c;
+                    }
+                }
+                ++col;
             }
         }
+        if (col > 0) endLine();
+        close(fd);
+        if (foundLen >= 0) return StoreValue(value, found, static_cast<size_t>(foundLen));
     }
     if (default_value != nullptr) return StoreValue(value, default_value, strlen(default_value));
     value[0] = '\0';
