@@ -5,9 +5,9 @@
  *     chargerctl - read and change battery and charger state through lib_charger_interface
  *
  * SYNOPSIS
- *     chargerctl [--root DIR] [-v] get SCENE...
- *     chargerctl [--root DIR] [-v] set SCENE VALUE
- *     chargerctl [--root DIR] [-v] dump [--json]
+ *     chargerctl [--root DIR] [-v] [--soh-service] get SCENE...
+ *     chargerctl [--root DIR] [-v] [--soh-service] set SCENE VALUE
+ *     chargerctl [--root DIR] [-v] [--soh-service] dump [--json]
  *     chargerctl scenes
  *     chargerctl [COMMAND] --help
  *
@@ -16,6 +16,8 @@
  *     KvCommGetPowerState, writes through KvCommSetPowerState. SCENE is a scene name
  *     spelt exactly as 'chargerctl scenes' lists it. Every SCENE is checked against the
  *     scene table before the library is called, so bad input reads and writes nothing.
+ *     With --soh-service the tool also hosts, in its own process, the state-of-health
+ *     service that the library asks over binder (tools/soh_service.h).
  *
  *     get     Prints one line per SCENE, in the order given: "SCENE: VALUE", where VALUE is
  *             the result text (at most 1024 bytes) without the node's trailing newline; a
@@ -44,6 +46,19 @@
  *     -v, --verbose
  *             Show the library's log lines on stderr ("P/tag: message"). Without it they
  *             are silenced.
+ *     --soh-service
+ *             Before the command runs, register in this process a state-of-health service
+ *             under "soh.service" that answers from the device root's file soh/values and
+ *             records every write in it. The file holds "scene=value" lines: the key is the
+ *             text before the first '=', compared exactly and case-sensitively, the value
+ *             the rest of the line; blank lines, '#' lines and lines without '=' are no
+ *             entries, and the first line of a key wins. A read of a scene without an entry
+ *             gets an empty answer (the library then uses its defaults). A write sets the
+ *             key's line, keeps every other line, and replaces the file atomically; a scene
+ *             that is empty or holds '=', a newline or a zero byte, or a value that holds a
+ *             newline or a zero byte, is refused and nothing is written. The library asks
+ *             the service only while the property vendor.soh_service is "start"; otherwise
+ *             its defaults answer reads and its writes fail. Needs a device root.
  *     --json  (dump only) Print JSON instead of a table.
  *     -h, --help
  *             Print help (for COMMAND, when one is named) and exit 0.
@@ -58,6 +73,7 @@
  *     4   the device root is missing, not a directory, or cannot be read; nothing was
  *         read or written
  *     5   the output could not be written
+ *     6   the state-of-health service could not be registered; nothing was read or written
  */
 #include <android/log.h>
 #include <unistd.h>
@@ -77,6 +93,7 @@
 
 #include "charger_interface.h"
 #include "core/scene_table.h"
+#include "soh_service.h"
 #include "text_forms.h"
 
 namespace chargerctl {
@@ -91,6 +108,7 @@ enum ExitStatus : int {
     kExitUnknownScene = 3,
     kExitBadRoot = 4,
     kExitOutput = 5,
+    kExitSohService = 6,
 };
 
 constexpr std::string_view kExitStatusHelp =
@@ -100,13 +118,16 @@ constexpr std::string_view kExitStatusHelp =
     "  2  usage error: unknown command or option, missing or extra argument\n"
     "  3  a SCENE that is not in the scene table; nothing was read or written\n"
     "  4  the device root is missing, not a directory, or cannot be read\n"
-    "  5  the output could not be written\n";
+    "  5  the output could not be written\n"
+    "  6  the state-of-health service could not be registered\n";
 
 constexpr std::string_view kOptionsHelp =
     "Options:\n"
     "  --root DIR     use the simulated device below DIR (sets CHARGER_DEVICE_ROOT);\n"
     "                 without it CHARGER_DEVICE_ROOT or the real device paths apply\n"
     "  -v, --verbose  show the library's log lines on stderr\n"
+    "  --soh-service  serve the state-of-health service from <root>/soh/values\n"
+    "                 (\"scene=value\" lines; asked while vendor.soh_service=start)\n"
     "  -h, --help     show help\n"
     "  --             end of options\n";
 
@@ -272,6 +293,7 @@ struct Invocation {
     std::vector<std::string_view> operands;
     std::optional<std::string_view> root;
     bool verbose = false;
+    bool sohService = false;
     bool help = false;
     bool json = false;
 };
@@ -400,7 +422,8 @@ constexpr Command kCommands[] = {
     {"set", "SCENE VALUE", "apply VALUE to SCENE",
      "Calls KvCommSetPowerState with SCENE and VALUE and prints \"SCENE: ok\" or\n"
      "\"SCENE: error CODE (MEANING)\". An unknown SCENE is refused before anything is\n"
-     "written.\n",
+     "written. Exit status 0 only when the write returned 0. A VALUE that begins with\n"
+     "'-' and is not a negative number follows \"--\".\n",
      2, 2, false, true, RunSet},
     {"dump", "[--json]", "read every scene that has a read route",
      "Reads every scene that has a read route, in table order, and prints a table of\n"
@@ -427,7 +450,7 @@ const Command* FindCommand(std::string_view name) {
 
 std::string UsageLine(const Command& command) {
     std::string line = "Usage: chargerctl ";
-    if (command.usesDevice) line += "[--root DIR] [-v] ";
+    if (command.usesDevice) line += "[--root DIR] [-v] [--soh-service] ";
     line += command.name;
     if (!command.operands.empty()) line += " " + std::string(command.operands);
     return line + "\n";
@@ -435,7 +458,7 @@ std::string UsageLine(const Command& command) {
 
 std::string GeneralHelp() {
     std::string text =
-        "Usage: chargerctl [--root DIR] [-v] COMMAND [ARGUMENTS]\n"
+        "Usage: chargerctl [--root DIR] [-v] [--soh-service] COMMAND [ARGUMENTS]\n"
         "\n"
         "Reads and changes battery and charger state through lib_charger_interface.\n"
         "\n"
@@ -477,6 +500,8 @@ std::optional<std::string> ParseArguments(std::span<char* const> args, Invocatio
             positional.push_back(arg);
         } else if (arg == "-v" || arg == "--verbose") {
             inv.verbose = true;
+        } else if (arg == "--soh-service") {
+            inv.sohService = true;
         } else if (arg == "-h" || arg == "--help") {
             inv.help = true;
         } else if (arg == "--json") {
@@ -498,10 +523,25 @@ std::optional<std::string> ParseArguments(std::span<char* const> args, Invocatio
     return std::nullopt;
 }
 
+// The device root the command uses: --root, else a non-empty CHARGER_DEVICE_ROOT;
+// none means the real device paths.
+std::optional<std::string> DeviceRootOf(const Invocation& inv) {
+    if (inv.root) return std::string(*inv.root);
+    const char* env = std::getenv("CHARGER_DEVICE_ROOT");
+    if (env != nullptr && env[0] != '\0') return std::string(env);
+    return std::nullopt;
+}
+
 std::optional<std::string> CheckOperands(const Invocation& inv) {
     if (inv.command == nullptr) return "missing command";
     const Command& command = *inv.command;
     if (inv.json && !command.acceptsJson) return "option --json applies to dump only";
+    if (inv.sohService && !command.usesDevice) {
+        return "option --soh-service applies to get, set and dump only";
+    }
+    if (inv.sohService && !DeviceRootOf(inv)) {
+        return "option --soh-service needs a device root (--root DIR or CHARGER_DEVICE_ROOT)";
+    }
     if (inv.operands.size() < command.minOperands) {
         return std::string(command.minOperands - inv.operands.size() > 1 ? "missing arguments"
                                                                          : "missing argument");
@@ -518,16 +558,9 @@ int UsageError(const Invocation& inv, std::string_view message) {
     return kExitUsage;
 }
 
-// Points the library at the device root, after checking that it can be used.
-int PrepareDeviceRoot(const Invocation& inv) {
-    std::string root;
-    if (inv.root) {
-        root = *inv.root;
-    } else if (const char* env = std::getenv("CHARGER_DEVICE_ROOT"); env != nullptr && env[0] != '\0') {
-        root = env;
-    } else {
-        return kExitOk;  // the real device paths
-    }
+// Points the library at the device root, after checking that it can be used;
+// absoluteRoot receives its absolute path.
+int PrepareDeviceRoot(const std::string& root, std::string& absoluteRoot) {
     std::error_code ec;
     fs::file_type type = fs::status(root, ec).type();
     const char* problem = nullptr;
@@ -545,8 +578,8 @@ int PrepareDeviceRoot(const Invocation& inv) {
         return kExitBadRoot;
     }
     fs::path absolute = fs::absolute(root, ec);
-    std::string value = ec ? root : absolute.string();
-    if (setenv("CHARGER_DEVICE_ROOT", value.c_str(), 1) != 0) {
+    absoluteRoot = ec ? root : absolute.string();
+    if (setenv("CHARGER_DEVICE_ROOT", absoluteRoot.c_str(), 1) != 0) {
         PrintError("cannot set CHARGER_DEVICE_ROOT");
         return kExitBadRoot;
     }
@@ -562,8 +595,18 @@ int Main(std::span<char* const> args) {
     }
     if (std::optional<std::string> error = CheckOperands(inv)) return UsageError(inv, *error);
     __android_log_set_logger(inv.verbose ? StderrLogger : SilentLogger);
-    if (inv.command->usesDevice) {
-        if (int rc = PrepareDeviceRoot(inv); rc != kExitOk) return rc;
+    std::optional<std::string> root = inv.command->usesDevice ? DeviceRootOf(inv) : std::nullopt;
+    std::string absoluteRoot;
+    if (root) {
+        if (int rc = PrepareDeviceRoot(*root, absoluteRoot); rc != kExitOk) return rc;
+    }
+    if (inv.sohService) {
+        std::string values = absoluteRoot + "/" + kSohValuesFile;
+        if (android::status_t status = RegisterSohFileService(values); status != android::OK) {
+            PrintError("cannot register " + std::string(kSohServiceName) + ": status " +
+                       std::to_string(status));
+            return kExitSohService;
+        }
     }
     return inv.command->run(inv);
 }

@@ -86,15 +86,16 @@ class ChargerctlTest : public ::testing::Test {
 
     void RemoveNode(const std::string& devicePath) const { ASSERT_TRUE(fs::remove(root_ + devicePath)); }
 
-    // Every file below the root with its bytes.
-    std::map<std::string, std::string> Snapshot() const {
+    // Every file below the phone's copy (or below root) with its bytes.
+    std::map<std::string, std::string> Snapshot() const { return Snapshot(root_); }
+    static std::map<std::string, std::string> Snapshot(const std::string& root) {
         std::map<std::string, std::string> files;
-        for (const fs::directory_entry& e : fs::recursive_directory_iterator(root_)) {
+        for (const fs::directory_entry& e : fs::recursive_directory_iterator(root)) {
             if (!e.is_regular_file()) continue;
             std::ifstream in(e.path(), std::ios::binary);
             std::ostringstream bytes;
             bytes << in.rdbuf();
-            files[fs::relative(e.path(), root_).string()] = bytes.str();
+            files[fs::relative(e.path(), root).string()] = bytes.str();
         }
         return files;
     }
@@ -108,6 +109,7 @@ constexpr char kTemp[] = "/sys/class/power_supply/battery/temp";
 constexpr char kBrand[] = "/sys/class/kv_power/interface/brand";
 
 TEST_F(ChargerctlTest, ExitStatusTellsSuccessAndEachClassOfBadInput) {
+    unsetenv("CHARGER_DEVICE_ROOT");  // --root alone names the device
     struct Case {
         const char* label;
         std::vector<std::string> args;
@@ -126,6 +128,10 @@ TEST_F(ChargerctlTest, ExitStatusTellsSuccessAndEachClassOfBadInput) {
         {"set without a value", {"--root", "{root}", "set", "iin"}, 2, "missing argument"},
         {"set with an extra argument", {"--root", "{root}", "set", "iin", "1", "2"}, 2, "too many arguments"},
         {"dump with an argument", {"--root", "{root}", "dump", "capacity"}, 2, "too many arguments"},
+        {"--soh-service outside the device commands", {"--soh-service", "scenes"}, 2,
+         "--soh-service applies to get, set and dump only"},
+        {"--soh-service without a device root", {"--soh-service", "get", "capacity"}, 2,
+         "--soh-service needs a device root"},
         {"unknown scene after a known one", {"--root", "{root}", "get", "capacity", "capacit"}, 3,
          "unknown scene 'capacit'"},
         {"scene in another case", {"--root", "{root}", "get", "Capacity"}, 3, "unknown scene 'Capacity'"},
@@ -276,22 +282,195 @@ TEST_F(ChargerctlTest, RefusedSetWritesNothing) {
     struct Case {
         std::vector<std::string> args;
         int status;
+        const char* out;
     };
     const Case cases[] = {
-        {{"--root", "{root}", "set", "no_such_scene", "1"}, 3},
-        {{"--root", "{root}", "set", "IIN", "1500"}, 3},
-        {{"--root", "{root}", "set", "iin_therma", "1500"}, 3},
-        {{"--root", "{root}", "set", "iin"}, 2},
-        {{"--root", "{root}", "set", "iin", "1500", "--json"}, 2},
+        {{"--root", "{root}", "set", "no_such_scene", "1"}, 3, ""},
+        {{"--root", "{root}", "set", "IIN", "1500"}, 3, ""},
+        {{"--root", "{root}", "set", "iin_therma", "1500"}, 3, ""},
+        {{"--root", "{root}", "set", "iin"}, 2, ""},
+        {{"--root", "{root}", "set", "iin", "1500", "--json"}, 2, ""},
+        {{"--root", "{root}", "set", "iin", "-1"}, 1,
+         "iin: error 3 (an unknown scene, a bad value, or a failed write system call)\n"},
+        {{"--root", "{root}", "set", "ibat", "5"}, 1,
+         "ibat: error 1 (a node failed to open, or an operation or a read case failed)\n"},
     };
     const std::map<std::string, std::string> before = Snapshot();
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.args[3]);
+        SCOPED_TRACE(c.args[3] + (c.args.size() > 4 ? " " + c.args[4] : ""));
         tools_test::RunResult r = Chargerctl(c.args);
         EXPECT_EQ(r.status, c.status) << r.err;
-        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(Snapshot(), before);
     }
+}
+
+// The file after a write of bytes at its start: a regular file keeps the tail
+// of a longer old text.
+std::string Overlaid(const std::string& old, const std::string& bytes) {
+    return bytes + (old.size() > bytes.size() ? old.substr(bytes.size()) : "");
+}
+
+TEST_F(ChargerctlTest, EveryDirectWriteLandsInItsNode) {
+    struct Landing {
+        const char* node;   // device path without the leading '/'
+        const char* bytes;  // what the write puts at the start of the node
+    };
+    struct Case {
+        const char* scene;
+        const char* value;
+        std::vector<Landing> landings;
+    };
+    const Case cases[] = {
+        {"wlc_mmi_start", "1", {{"sys/devices/platform/zunra_ptst/wlc_mmi/start", "1"}}},
+        {"basp_coul_vdec", "5", {{"sys/devices/platform/zunra_batt_soh/basp/basp_coul_vdec", "5"}}},
+        {"phone_state", "2", {{"sys/class/kv_power/interface/phone_state", "2"}}},
+        {"charge_turbo_enable", "0", {{"sys/class/kv_power/interface/charge_turbo_enable", "0"}}},
+        {"thermal_disable", "1", {{"sys/class/kv_power/interface/thermal_disable", "1"}}},
+        {"screen_state", "0", {{"sys/class/kv_typec/typec/screen_state", "0"}}},
+        {"otg_disable", "1", {{"sys/class/kv_typec/typec/otg_disable", "1"}}},
+        {"cv_decrease_para", "3", {{"sys/class/kv_power/interface/cv_decrease_para", "3"}}},
+        {"vterm_dec", "10", {{"sys/class/kv_power/interface/vterm_dec", "hidl 10"}}},
+        {"ichg_ratio", "90", {{"sys/class/kv_power/interface/ichg_ratio", "hidl 90"}}},
+        {"ichg_limit", "2000", {{"sys/class/kv_power/interface/ichg_limit", "shell 2000"}}},
+        {"dsm_dmd_report", "701009054 charge ic test failed",
+         {{"dev/dsm", "701009054 charge ic test failed"}}},
+        {"fg_index", "2", {{"sys/class/kv_power/interface/fg_index", "hidl fg 2"}}},
+        {"iin", "iin_min", {{"sys/class/kv_power/charger/charge_data/iin_rt_current", "100"}}},
+        {"coul_cali", "1", {{"sys/class/kv_power/coul/coul_data/cali_adc", "1"}}},
+        {"wireless_tx_test", "1", {{"sys/class/kv_power/charger/wireless_tx/tx_open", "1"}}},
+        {"wireless_aux_tx_test", "1", {{"sys/class/kv_power/charger/wireless_aux_tx/tx_open", "1"}}},
+        {"rtb_success", "1", {{"sys/class/kv_power/interface/rtb_success", "hidl pd 1"}}},
+        {"eeprom", "1", {{"sys/class/kv_power/interface/eeprom_rt", "hidl all 1"}}},
+        {"micro_short_circuit_clear", "1", {{"proc/battery_leakage/micro_short_circuit_clear", "1"}}},
+        {"fg_type", "2", {{"proc/battery_leakage/fg_type", "2"}}},
+        {"batt_emergency_mode", "1", {{"sys/class/kv_power/interface/batt_emergency_mode", "default all 1"}}},
+        {"basp_data_collect_info_clear", "1",
+         {{"proc/battery_basp_data/basp_data_collect_info_clear", "1"}}},
+        {"ldo", "0",
+         {{"sys/class/kv_power/interface/ldo_enable_charger", "hidl all 0"},
+          {"sys/class/kv_power/interface/ldo_enable_hiz", "hidl all 1"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.scene) + " " + c.value);
+        std::map<std::string, std::string> expected = Snapshot();
+        for (const Landing& l : c.landings) {
+            ASSERT_TRUE(expected.contains(l.node)) << "the phone lacks " << l.node;
+            expected[l.node] = Overlaid(expected[l.node], l.bytes);
+        }
+        tools_test::RunResult r = Chargerctl({"--root", "{root}", "set", c.scene, c.value});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, std::string(c.scene) + ": ok\n");
+        EXPECT_EQ(Snapshot(), expected);
+    }
+}
+
+TEST_F(ChargerctlTest, SetReportsTheCodeOfAFailedWrite) {
+    struct Case {
+        const char* scene;
+        const char* node;
+        bool missing;  // else the node is a link to /dev/full, whose writes fail
+        int code;
+        const char* meaning;
+    };
+    const Case cases[] = {
+        {"screen_state", "/sys/class/kv_typec/typec/screen_state", true, 1,
+         "a node failed to open, or an operation or a read case failed"},
+        {"screen_state", "/sys/class/kv_typec/typec/screen_state", false, 3,
+         "an unknown scene, a bad value, or a failed write system call"},
+        {"coul_cali", "/sys/class/kv_power/coul/coul_data/cali_adc", false, 1,
+         "a node failed to open, or an operation or a read case failed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.scene) + (c.missing ? " missing" : " unwritable"));
+        RemoveNode(c.node);
+        if (!c.missing) fs::create_symlink("/dev/full", root_ + c.node);
+        tools_test::RunResult r = Chargerctl({"--root", "{root}", "set", c.scene, "1"});
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(r.out, std::string(c.scene) + ": error " + std::to_string(c.code) + " (" + c.meaning + ")\n");
+        if (!c.missing) RemoveNode(c.node);
+        WriteNode(c.node, "0\n");
+    }
+}
+
+TEST_F(ChargerctlTest, SohServiceAnswersAndRecordsWhileThePropertySaysStart) {
+    constexpr char kValuesText[] = "# service values\nsmart_charging=2\nsmart_charge_enable=1\n";
+    struct Case {
+        const char* label;
+        bool started;  // vendor.soh_service=start
+        std::vector<std::string> args;
+        int status;
+        const char* out;
+        const char* valuesAfter;  // nullptr: nothing below the root changes
+    };
+    const Case cases[] = {
+        {"reads from the file, unknown scenes from the defaults", true,
+         {"--soh-service", "get", "smart_charging", "smart_charge_feature", "kvouc_config"}, 0,
+         "smart_charging: 2\nsmart_charge_feature: 0\nkvouc_config: \n", nullptr},
+        {"a write is recorded", true, {"--soh-service", "set", "smart_charge_enable", "0"}, 0,
+         "smart_charge_enable: ok\n", "# service values\nsmart_charging=2\nsmart_charge_enable=0\n"},
+        {"a new scene is added", true, {"--soh-service", "set", "close_scheme", "1"}, 0,
+         "close_scheme: ok\n", "# service values\nsmart_charging=2\nsmart_charge_enable=1\nclose_scheme=1\n"},
+        {"a tuning value goes to the service, not the node", true,
+         {"--soh-service", "set", "vterm_dec", "12"}, 0, "vterm_dec: ok\n",
+         "# service values\nsmart_charging=2\nsmart_charge_enable=1\nvterm_dec=12\n"},
+        {"a value the file cannot hold is refused", true,
+         {"--soh-service", "set", "batt_status", "1\nsmart_charging=9"}, 1,
+         "batt_status: error 1 (a node failed to open, or an operation or a read case failed)\n", nullptr},
+        {"not started: the defaults answer", false, {"--soh-service", "get", "smart_charging"}, 0,
+         "smart_charging: 0\n", nullptr},
+        {"not started: writes fail", false, {"--soh-service", "set", "smart_charge_enable", "0"}, 1,
+         "smart_charge_enable: error 1 (a node failed to open, or an operation or a read case failed)\n",
+         nullptr},
+        {"started without the service: the defaults answer", true, {"get", "smart_charging"}, 0,
+         "smart_charging: 0\n", nullptr},
+        {"started without the service: writes fail", true, {"set", "smart_charge_support", "1"}, 1,
+         "smart_charge_support: error 1 (a node failed to open, or an operation or a read case failed)\n",
+         nullptr},
+    };
+    const std::string properties = Snapshot().at("properties");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        WriteNode("/soh/values", kValuesText);
+        WriteNode("/properties", properties + (c.started ? "vendor.soh_service=start\n" : ""));
+        std::map<std::string, std::string> expected = Snapshot();
+        if (c.valuesAfter != nullptr) expected["soh/values"] = c.valuesAfter;
+        std::vector<std::string> args = {"--root", "{root}"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        tools_test::RunResult r = Chargerctl(args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(Snapshot(), expected);
+    }
+}
+
+TEST_F(ChargerctlTest, DemoWritesLandInTheirNodes) {
+    const std::string demo = dir_ + "/demo";
+    tools_test::RunResult r = tools_test::Run(
+        CMAKE_COMMAND, {"-DCHARGERCTL=" CHARGERCTL_PATH, "-DPHONE=" SIM_PHONE_ROOT, "-DROOT=" + demo, "-P",
+                        DEMO_SCRIPT});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+
+    constexpr char kIin[] = "sys/class/kv_power/charger/charge_data/iin_rt_current";
+    constexpr char kReport[] = "701009054 charge ic test failed";
+    std::map<std::string, std::string> expected = Snapshot(SIM_PHONE_ROOT);
+    constexpr char kRefresh[] = "sys/class/kv_power/charger/charge_data/update_volt_now";
+    expected[kRefresh] = Overlaid(expected[kRefresh], "1");  // the dump's ibat and vbat reads ask for it
+    expected[kIin] = Overlaid(expected[kIin], "1500");
+    expected["dev/dsm"] = kReport;
+    expected["properties"] += "vendor.soh_service=start\n";
+    std::string& values = expected["soh/values"];
+    size_t at = values.find("\nsmart_charge_enable=1\n");
+    ASSERT_NE(at, std::string::npos) << values;
+    values.replace(at, 23, "\nsmart_charge_enable=0\n");
+    EXPECT_EQ(Snapshot(demo), expected);
+
+    // What each write left is shown after it.
+    for (std::string shown : {std::string("  /") + kIin + ": 1500\n", std::string("  /dev/dsm: ") + kReport + "\n",
+                              std::string("    smart_charge_enable=0\n")}) {
+        EXPECT_NE(r.out.find(shown), std::string::npos) << shown << r.out;
+    }
+    EXPECT_TRUE(r.out.ends_with("smart_charging: 1\nsmart_charge_enable: 0\n")) << r.out;
 }
 
 }  // namespace

@@ -1,0 +1,70 @@
+# The demo behind `cmake --build <build> --target demo`, run as
+#   cmake -DCHARGERCTL=<chargerctl> -DPHONE=<staged phone> -DROOT=<copy> -P demo.cmake
+# It makes a fresh copy of the staged phone at ROOT, prints the state that
+# chargerctl reads from it, then makes a few writes and after each one prints
+# what the simulated kernel, or the state-of-health service's file, received.
+# A chargerctl run that exits non-zero ends the demo with an error.
+cmake_minimum_required(VERSION 3.25)
+foreach(arg CHARGERCTL PHONE ROOT)
+  if(NOT ${arg})
+    message(FATAL_ERROR "demo.cmake needs -D${arg}=...")
+  endif()
+endforeach()
+
+function(say text)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E echo "${text}")
+endfunction()
+
+# Runs chargerctl with the given arguments after printing the command line.
+function(chargerctl)
+  set(shown "")
+  foreach(arg IN LISTS ARGN)
+    if(arg MATCHES " ")
+      set(arg "'${arg}'")
+    endif()
+    string(APPEND shown " ${arg}")
+  endforeach()
+  say("")
+  say("$ chargerctl${shown}")
+  execute_process(COMMAND ${CHARGERCTL} ${ARGN} RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "chargerctl${shown}: exit status ${status}")
+  endif()
+endfunction()
+
+# Prints a file of the device, by its path below ROOT, as it now is.
+function(show path)
+  file(READ "${ROOT}${path}" text)
+  string(REGEX REPLACE "\n$" "" text "${text}")
+  if(text MATCHES "\n")
+    string(REPLACE "\n" "\n    " text "${text}")
+    say("  ${path}:\n    ${text}")
+  else()
+    say("  ${path}: ${text}")
+  endif()
+endfunction()
+
+file(REMOVE_RECURSE "${ROOT}")
+file(COPY "${PHONE}/" DESTINATION "${ROOT}")
+
+chargerctl(--root ${ROOT} dump)
+
+# A current limit: the decimal value, written to the input-current node.
+chargerctl(--root ${ROOT} set iin 1500)
+show(/sys/class/kv_power/charger/charge_data/iin_rt_current)
+
+# A DMD report: the text goes to /dev/dsm exactly as given.
+chargerctl(--root ${ROOT} set dsm_dmd_report "701009054 charge ic test failed")
+show(/dev/dsm)
+
+# The state-of-health service is asked only while the property says it runs:
+# before, the library's defaults answer; after, the service's file does.
+chargerctl(--root ${ROOT} --soh-service get smart_charging smart_charge_enable)
+file(APPEND "${ROOT}/properties" "vendor.soh_service=start\n")
+say("")
+say("(vendor.soh_service=start added to the properties)")
+show(/properties)
+chargerctl(--root ${ROOT} --soh-service get smart_charging smart_charge_enable)
+chargerctl(--root ${ROOT} --soh-service set smart_charge_enable 0)
+show(/soh/values)
+chargerctl(--root ${ROOT} --soh-service get smart_charging smart_charge_enable)
