@@ -37,6 +37,19 @@ int RtGetPowerState(const char *testScene, char *result);
 int RtCommSetPowerState(const char *testScene, const char *value);
 int RtSetPowerState(const char *testScene, const char *value);
 
+/* Classification of charge-test failure codes: a code belongs to the first
+ * record with infoLow < code < infoHigh; the last record is empty. Callers may
+ * read and change it; the library never writes it. */
+#define RT_ERR_CODE_TYPE_SIZE 32
+#define RT_ERR_CODE_INFO_COUNT 4
+typedef struct RtErrCodeRecord {
+    char type[RT_ERR_CODE_TYPE_SIZE]; /* zero-terminated, zero-filled */
+    int32_t errcode;
+    int32_t infoLow;
+    int32_t infoHigh;
+} RtErrCodeRecord;
+extern RtErrCodeRecord RtErrCodeInfo[RT_ERR_CODE_INFO_COUNT];
+
 /* Node-information facade. Each function checks user, then outinfo or val,
  * then the node name, logs the request, and refuses (3) a node name that does
  * not begin, ignoring case, with a name of its subject's group. The name then
@@ -90,6 +103,20 @@ int GetBatteryInfo(int32_t type, char *buf, int32_t size);
 int KvPwrTest(void);
 int KvBuckOcpThreshold(void);
 int BuckOcpThreshold(void);
+
+/* Battery state-of-health service ("soh.service"), running while the
+ * property "vendor.soh_service" is exactly "start".
+ * IsSohServiceStart: 1 while it runs, else 0.
+ * SohRead: the service's text for testScene, or the built-in default while it
+ * does not answer (not running, not found, failed, an empty text or one longer
+ * than len - 1), copied to the start of result with no terminator, at most
+ * len - 1 bytes; result must be zero-filled. 0, or 3 for a null argument, a
+ * len below 2, or a scene without a default.
+ * SohWrite: hands testScene and value to the service; 0 done, 1 not running,
+ * not found or failed, 3 for a null argument. */
+int IsSohServiceStart(void);
+int SohRead(const char *testScene, char *result, uint32_t len);
+int SohWrite(const char *testScene, const char *value);
 
 #pragma GCC visibility pop
 
