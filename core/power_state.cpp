@@ -66,7 +66,7 @@ KV_EXPORT int KvCommGetPowerState(const char *testScene, char *result) {
         return 3;
     }
     int code = kKvSceneRoutes[id].read == KvReadRoute::kStateOfHealth
-                   ? SohGetDefault(testScene, result, kSohReadLength)
+                   ? SohRead(testScene, result, kSohReadLength)
                    : KvGetPwrState(static_cast<uint32_t>(id), result);
     // The buffer may hold no terminator: print at most its size.
     __android_log_print(ANDROID_LOG_ERROR, nullptr, "[%s] testScene: %d, result: %.*s\n",

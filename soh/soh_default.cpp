@@ -1,3 +1,4 @@
+// What state-of-health reads answer while the service cannot: a table searched in order.
 #include <android/log.h>
 #include <string.h>
 
@@ -5,8 +6,6 @@
 #include "soh/soh.h"
 
 namespace {
-
-constexpr char kSohTag[] = "SOH_OPERATION";
 
 struct SohDefault {
     const char *key;
@@ -31,10 +30,10 @@ extern "C" int SohGetDefault(const char *testScene, char *result, uint32_t len) 
         size_t valueLen = strlen(row.value);
         if (valueLen == 0) return 0;
         if (memcpy_s(result, len - 1, row.value, valueLen) != CHARGER_EOK) {
-            __android_log_print(ANDROID_LOG_ERROR, kSohTag, "memcpy_s failed in %s\n",
+            __android_log_print(ANDROID_LOG_ERROR, SOH_LOG_TAG, "memcpy_s failed in %s\n",
                                 "SohGetDefault");
         }
-        __android_log_print(ANDROID_LOG_INFO, kSohTag, "%s use default value %s\n", row.key,
+        __android_log_print(ANDROID_LOG_INFO, SOH_LOG_TAG, "%s use default value %s\n", row.key,
                             row.value);
         return 0;
     }

@@ -13,7 +13,10 @@ function(run)
 endfunction()
 
 run(${CMAKE_CMD} --install ${BUILD_DIR} --prefix ${prefix})
-run(${CMAKE_CMD} -S ${CONSUMER_DIR} -B ${WORK_DIR}/consumer -DCMAKE_PREFIX_PATH=${prefix})
+# The consumer is built with the same sanitizer flags as the library.
+run(${CMAKE_CMD} -S ${CONSUMER_DIR} -B ${WORK_DIR}/consumer -DCMAKE_PREFIX_PATH=${prefix}
+    -DCMAKE_C_COMPILER=${C_COMPILER} "-DCMAKE_C_FLAGS=${CONSUMER_C_FLAGS}"
+    "-DCMAKE_EXE_LINKER_FLAGS=${CONSUMER_LINK_FLAGS}")
 run(${CMAKE_CMD} --build ${WORK_DIR}/consumer)
 set(ENV{LD_LIBRARY_PATH} "${prefix}/${LIBDIR}")
 run(${WORK_DIR}/consumer/consumer)
@@ -28,7 +31,8 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "pkg-config does not know charger_interface")
 endif()
 separate_arguments(pc_flags UNIX_COMMAND "${pc_flags}")
-run(${C_COMPILER} ${CONSUMER_DIR}/consumer.c -o ${WORK_DIR}/consumer_pc ${pc_flags}
+separate_arguments(extra_flags UNIX_COMMAND "${CONSUMER_C_FLAGS} ${CONSUMER_LINK_FLAGS}")
+run(${C_COMPILER} ${extra_flags} ${CONSUMER_DIR}/consumer.c -o ${WORK_DIR}/consumer_pc ${pc_flags}
     -Wl,-rpath-link,${prefix}/${LIBDIR})
 run(${WORK_DIR}/consumer_pc)
 if(NOT run_output MATCHES "capacity=87")

@@ -1,0 +1,119 @@
+// Client of the battery state-of-health binder service: the running check,
+// reads with the built-in defaults behind them, writes, and the tuning-value
+// write that falls back to an attribute file.
+#include <android/log.h>
+#include <binder/IBinder.h>
+#include <binder/IServiceManager.h>
+#include <binder/Parcel.h>
+#include <cutils/properties.h>
+#include <string.h>
+#include <utils/String16.h>
+#include <utils/String8.h>
+#include <utils/StrongPointer.h>
+
+#include "charger_bounded.h"
+#include "charger_interface.h"
+#include "core/kv_node.h"
+#include "soh/soh.h"
+
+#define SOH_EXPORT __attribute__((visibility("default")))
+#define SOH_LOGE(...) __android_log_print(ANDROID_LOG_ERROR, SOH_LOG_TAG, __VA_ARGS__)
+
+namespace {
+
+constexpr char kSohServiceProperty[] = "vendor.soh_service";
+// The running value and its terminator: nothing may follow "start".
+constexpr char kSohRunning[] = "start";
+constexpr char kSohServiceName[] = "soh.service";
+
+constexpr uint32_t kSohReadTransaction = 1;
+constexpr uint32_t kSohWriteTransaction = 2;
+
+// The service, or none (logged) when the manager does not know it.
+android::sp<android::IBinder> FindSohService() {
+    android::sp<android::IServiceManager> manager = android::defaultServiceManager();
+    android::sp<android::IBinder> service;
+    if (manager != nullptr) service = manager->getService(android::String16(kSohServiceName));
+    if (service == nullptr) SOH_LOGE("client can't find soh service\n");
+    return service;
+}
+
+// Asks the running service for testScene. True when its text was copied to
+// result; false sends the caller to the defaults.
+bool SohReadService(const char *testScene, char *result, uint32_t len) {
+    android::sp<android::IBinder> service = FindSohService();
+    if (service == nullptr) return false;
+    android::Parcel request;
+    android::Parcel reply;
+    request.writeString8(android::String8(testScene));
+    if (service->transact(kSohReadTransaction, request, &reply, 0) != android::OK) {
+        SOH_LOGE("transcat read %s command to service error\n", testScene);
+        return false;
+    }
+    android::String8 text = reply.readString8();
+    if (text.empty()) {
+        SOH_LOGE("transcat read %s command return empty response\n", testScene);
+        return false;
+    }
+    // A text that cannot stay terminated in result is no answer.
+    if (text.length() > len - 1) {
+        SOH_LOGE("transcat read %s command return too long response\n", testScene);
+        return false;
+    }
+    if (memcpy_s(result, len - 1, text.c_str(), text.length()) != CHARGER_EOK) {
+        SOH_LOGE("memcpy_s failed in %s\n", "SohRead");
+    }
+    return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+SOH_EXPORT int IsSohServiceStart(void) {
+    char value[PROPERTY_VALUE_MAX] = {};
+    if (property_get(kSohServiceProperty, value, nullptr) < 0) {
+        SOH_LOGE("Get vendor.soh_service failed in %s\n", "IsSohServiceStart");
+        return 0;
+    }
+    return memcmp(value, kSohRunning, sizeof(kSohRunning)) == 0 ? 1 : 0;
+}
+
+SOH_EXPORT int SohRead(const char *testScene, char *result, uint32_t len) {
+    if (testScene == nullptr || result == nullptr || len < 2) return 3;
+    if (IsSohServiceStart() == 1 && SohReadService(testScene, result, len)) return 0;
+    return SohGetDefault(testScene, result, len);
+}
+
+SOH_EXPORT int SohWrite(const char *testScene, const char *value) {
+    if (testScene == nullptr || value == nullptr) return 3;
+    if (IsSohServiceStart() != 1) return 1;
+    android::sp<android::IBinder> service = FindSohService();
+    if (service == nullptr) return 1;
+    android::Parcel request;
+    android::Parcel reply;
+    request.writeString8(android::String8(testScene));
+    request.writeString8(android::String8(value));
+    return service->transact(kSohWriteTransaction, request, &reply, 0) == android::OK ? 0 : 1;
+}
+
+int KvPwrWriteCompatible(const char *testScene, const char *nodePath, const char *value) {
+    if (nodePath == nullptr || value == nullptr) return 1;
+    int code;
+    if (IsSohServiceStart() == 1) {
+        code = SohWrite(testScene, value);
+    } else {
+        char record[KV_NODE_RECORD_SIZE] = {};
+        if (snprintf_s(record, sizeof(record), sizeof(record) - 1, "hidl %s", value) < 0) {
+            __android_log_print(ANDROID_LOG_ERROR, nullptr, "%s snprintf error\n",
+                                "KvPwrWriteCompatible");
+            return 1;
+        }
+        code = KvPwrWriteStr(nodePath, record, KV_NODE_READ_WRITE);
+    }
+    if (code == 0) return 0;
+    __android_log_print(ANDROID_LOG_ERROR, nullptr, "write %s to %s fail\n", value, nodePath);
+    return 1;
+}
+
+}  // extern "C"
