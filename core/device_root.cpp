@@ -6,18 +6,23 @@
 #include <stdlib.h>
 #include <string.h>
 
-extern "C" int KvResolveNodePath(const char *path, char *out, size_t outSize) {
-    if (path == nullptr || out == nullptr || outSize == 0) {
-        errno = EINVAL;
-        return -1;
-    }
-    const char *root = nullptr;
+namespace {
+
+// The device root that applies to path, or null: host builds only, absolute
+// paths only, and only while CHARGER_DEVICE_ROOT names something.
+const char *RootFor(const char *path) {
 #if CHARGER_HOST_BUILD
     if (path[0] == '/') {
-        root = getenv("CHARGER_DEVICE_ROOT");
-        if (root != nullptr && root[0] == '\0') root = nullptr;
+        const char *root = getenv("CHARGER_DEVICE_ROOT");
+        if (root != nullptr && root[0] != '\0') return root;
     }
+#else
+    (void)path;
 #endif
+    return nullptr;
+}
+
+int Resolve(const char *path, const char *root, char *out, size_t outSize) {
     size_t rootLen = root != nullptr ? strlen(root) : 0;
     while (rootLen > 0 && root[rootLen - 1] == '/') --rootLen;
     size_t pathLen = strlen(path);
@@ -30,8 +35,27 @@ extern "C" int KvResolveNodePath(const char *path, char *out, size_t outSize) {
     return 0;
 }
 
+}  // namespace
+
+extern "C" int KvResolveNodePath(const char *path, char *out, size_t outSize) {
+    if (path == nullptr || out == nullptr || outSize == 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    return Resolve(path, RootFor(path), out, outSize);
+}
+
 extern "C" int KvOpenNode(const char *path, int flags) {
+    if (path == nullptr) {
+        errno = EINVAL;
+        return -1;
+    }
     char resolved[PATH_MAX];
-    if (KvResolveNodePath(path, resolved, sizeof(resolved)) != 0) return -1;
+    const char *root = RootFor(path);
+    if (Resolve(path, root, resolved, sizeof(resolved)) != 0) return -1;
+    // Below a device root the nodes are regular files; truncating on a write
+    // open gives them an attribute's store semantics (a write replaces the
+    // value) instead of leaving the tail of a longer old text.
+    if (root != nullptr && (flags & O_ACCMODE) != O_RDONLY) flags |= O_TRUNC;
     return open(resolved, flags | O_CLOEXEC);
 }

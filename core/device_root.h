@@ -10,6 +10,8 @@ extern "C" {
 #endif
 
 // open(2) of a device path (no creation flags); O_CLOEXEC is always added.
+// Below a host device root, write opens also truncate, as an attribute's
+// store replaces its value.
 // Returns the descriptor, or -1 with errno set.
 int KvOpenNode(const char *path, int flags);
 

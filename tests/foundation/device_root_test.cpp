@@ -76,4 +76,17 @@ TEST_F(DeviceRootSeamTest, NeverCreatesNodes) {
     EXPECT_FALSE(NodeExists("/sys/class/kv_power/interface/iin"));
 }
 
+TEST_F(DeviceRootSeamTest, WriteOpensReplaceTheValueLikeAnAttribute) {
+    WriteNode("/sys/class/kv_power/interface/iin", "1850\n");
+    int fd = KvOpenNode("/sys/class/kv_power/interface/iin", O_RDWR);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "0", 1), 1);
+    close(fd);
+    EXPECT_EQ(ReadNode("/sys/class/kv_power/interface/iin"), "0");
+    fd = KvOpenNode("/sys/class/kv_power/interface/iin", O_RDONLY);  // reads leave it alone
+    ASSERT_GE(fd, 0);
+    close(fd);
+    EXPECT_EQ(ReadNode("/sys/class/kv_power/interface/iin"), "0");
+}
+
 }  // namespace

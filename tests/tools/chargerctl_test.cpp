@@ -305,16 +305,11 @@ TEST_F(ChargerctlTest, RefusedSetWritesNothing) {
     }
 }
 
-// The file after a write of bytes at its start: a regular file keeps the tail
-// of a longer old text.
-std::string Overlaid(const std::string& old, const std::string& bytes) {
-    return bytes + (old.size() > bytes.size() ? old.substr(bytes.size()) : "");
-}
 
 TEST_F(ChargerctlTest, EveryDirectWriteLandsInItsNode) {
     struct Landing {
         const char* node;   // device path without the leading '/'
-        const char* bytes;  // what the write puts at the start of the node
+        const char* bytes;  // the node's whole content after the write
     };
     struct Case {
         const char* scene;
@@ -356,7 +351,7 @@ TEST_F(ChargerctlTest, EveryDirectWriteLandsInItsNode) {
         std::map<std::string, std::string> expected = Snapshot();
         for (const Landing& l : c.landings) {
             ASSERT_TRUE(expected.contains(l.node)) << "the phone lacks " << l.node;
-            expected[l.node] = Overlaid(expected[l.node], l.bytes);
+            expected[l.node] = l.bytes;  // a write replaces the value
         }
         tools_test::RunResult r = Chargerctl({"--root", "{root}", "set", c.scene, c.value});
         EXPECT_EQ(r.status, 0) << r.err;
@@ -455,8 +450,8 @@ TEST_F(ChargerctlTest, DemoWritesLandInTheirNodes) {
     constexpr char kReport[] = "701009054 charge ic test failed";
     std::map<std::string, std::string> expected = Snapshot(SIM_PHONE_ROOT);
     constexpr char kRefresh[] = "sys/class/kv_power/charger/charge_data/update_volt_now";
-    expected[kRefresh] = Overlaid(expected[kRefresh], "1");  // the dump's ibat and vbat reads ask for it
-    expected[kIin] = Overlaid(expected[kIin], "1500");
+    expected[kRefresh] = "1";  // the dump's ibat and vbat reads ask for it
+    expected[kIin] = "1500";
     expected["dev/dsm"] = kReport;
     expected["properties"] += "vendor.soh_service=start\n";
     std::string& values = expected["soh/values"];
