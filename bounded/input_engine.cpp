@@ -1,0 +1,1021 @@
+// The formatted input engine: reads characters from a string or a file
+// stream and stores the fields of a format into destinations whose sizes the
+// caller passes beside them.
+#include "bounded/input_engine.h"
+
+#include <limits.h>
+#include <stdlib.h>
+#include <string.h>
+#include <wchar.h>
+
+#include "bounded/multibyte.h"
+
+static_assert(sizeof(wchar_t) == 4, "wide destinations hold 32-bit characters");
+
+namespace {
+
+// What one directive did: ended the run, converted a field, or matched a
+// literal letter (which does not count as a completed conversion).
+enum Step { kStop, kConverted, kMatched };
+
+// Counters of one run.
+struct Run {
+    int assigned;
+    int done;
+    int formatError;
+    int argumentError;
+};
+
+// Digit value of every character, indexed by ch + 1 so that -1 lands in
+// slot 0; 255 marks no digit.
+struct DigitTable {
+    unsigned char value[257];
+};
+
+constexpr DigitTable MakeDigitTable() {
+    DigitTable t{};
+    for (int c = -1; c < 256; ++c) t.value[c + 1] = 255;
+    for (int c = '0'; c <= '9'; ++c) t.value[c + 1] = static_cast<unsigned char>(c - '0');
+    for (int c = 'a'; c <= 'f'; ++c) t.value[c + 1] = static_cast<unsigned char>(c - 'a' + 10);
+    for (int c = 'A'; c <= 'F'; ++c) t.value[c + 1] = static_cast<unsigned char>(c - 'A' + 10);
+    return t;
+}
+
+constexpr DigitTable kDigit = MakeDigitTable();
+
+inline unsigned DigitOf(int ch) { return kDigit.value[ch + 1]; }
+
+// Space or 9 to 13; false for -1.
+struct SpaceTable {
+    bool space[257];
+};
+
+constexpr SpaceTable MakeSpaceTable() {
+    SpaceTable t{};
+    t.space[' ' + 1] = true;
+    for (int c = 9; c <= 13; ++c) t.space[c + 1] = true;
+    return t;
+}
+
+constexpr SpaceTable kSpace = MakeSpaceTable();
+
+inline bool IsSpace(int ch) { return kSpace.space[ch + 1]; }
+
+constexpr uint64_t kAllOnes = ~0ULL;
+constexpr uint64_t kMin64 = 1ULL << 63;  // -2^63 as stored
+constexpr uint64_t kMax64 = kMin64 - 1;  // 2^63 - 1
+constexpr uint64_t kNoLimit = ~0ULL;
+
+// Overflow clamping: the result is onOverflow when the digits overflowed,
+// aboveLimit when the value exceeds limit, else the (negated) value.
+struct Clamp {
+    uint64_t onOverflow;
+    uint64_t limit;
+    uint64_t aboveLimit;
+};
+
+// [destination group][negative][signed]; groups: 64-bit, int, short and char.
+constexpr Clamp kClamp[3][2][2] = {
+    {{{kAllOnes, kNoLimit, 0}, {kMax64, kMax64, kMax64}},
+     {{kAllOnes, kNoLimit, 0}, {kMin64, kMin64, kMin64}}},
+    {{{kAllOnes, kNoLimit, 0}, {kAllOnes, kMax64, kAllOnes}},
+     {{kAllOnes, 1ULL << 32, kAllOnes}, {0, kMin64, 0}}},
+    {{{kAllOnes, kNoLimit, 0}, {kAllOnes, kMax64, kMax64}},
+     {{kAllOnes, kNoLimit, 0}, {0, kMin64, kMin64}}},
+};
+
+inline uint64_t ClampValue(int group, int writtenLetter, int negative, int overflow, uint64_t v) {
+    const int isSigned = writtenLetter == 'd' || writtenLetter == 'i';
+    const Clamp &c = kClamp[group][negative != 0][isSigned];
+    if (overflow) return c.onOverflow;
+    if (v > c.limit) return c.aboveLimit;
+    return negative ? 0 - v : v;
+}
+
+inline bool CountUp(int *n) {
+    if (*n == INT_MAX) return false;
+    ++*n;
+    return true;
+}
+
+// Everything a run does is inlined into the run itself, so that for a string
+// source the source and the directive stay in registers.
+#define SEC_INLINE inline __attribute__((always_inline))
+
+// Reading for a source kind known at compile time: a string source inline,
+// the file sources through SecGetChar.
+template <bool kFile>
+SEC_INLINE int GetChar(ScanSource *stream, int64_t *counter) {
+    if constexpr (kFile) {
+        return SecGetChar(stream, counter);
+    } else {
+        ++*counter;
+        if (stream->remaining > 0) {
+            --stream->remaining;
+            return static_cast<unsigned char>(*stream->cursor++);
+        }
+        stream->remaining = -1;
+        return -1;
+    }
+}
+
+template <bool kFile>
+SEC_INLINE void UnGetChar(int ch, ScanSource *stream, int64_t *counter) {
+    if constexpr (kFile) {
+        SecUnGetChar(ch, stream, counter);
+    } else {
+        --*counter;
+        if (ch == -1) return;
+        --stream->cursor;
+        ++stream->remaining;
+    }
+}
+
+// First fill of a block source: position, allocation and byte-order mark.
+// Returns false when the source fell back to single characters or has no block.
+bool SetUpBlock(ScanSource *stream) {
+    long position = ftell(stream->file);
+    if (position < 0) {
+        stream->mode = kScanFileChars;
+        return false;
+    }
+    stream->startPosition = position;
+    stream->taken = 0;
+    stream->remaining = 0;
+    stream->block = static_cast<char *>(malloc(kScanBlockAlloc));
+    if (stream->block == nullptr) return false;
+    if (position == 0) {
+        size_t n = fread(stream->block, 1, 3, stream->file);
+        if (n == 3 && memcmp(stream->block, "\xEF\xBB\xBF", 3) == 0) {
+            n = 0;
+            stream->startPosition = 3;  // handed-out characters begin behind the mark
+        }
+        stream->remaining = static_cast<int>(n);
+    }
+    return true;
+}
+
+__attribute__((noinline)) int GetCharFromFile(ScanSource *stream) {
+    if (stream->mode & kScanFileChars) return fgetc(stream->file);
+    if (stream->remaining == 0) {
+        if (stream->block == nullptr && !SetUpBlock(stream)) {
+            if (stream->mode & kScanFileChars) return fgetc(stream->file);
+            stream->remaining = -1;  // no block: the input has ended
+            return -1;
+        }
+        size_t n = fread(stream->block + stream->remaining, 1, kScanBlockSize, stream->file);
+        stream->cursor = stream->block;
+        stream->mode |= kScanBlockFilled;
+        stream->remaining += static_cast<int>(n);
+        stream->block[stream->remaining] = 0;
+    }
+    if (stream->remaining > 0) {
+        --stream->remaining;
+        ++stream->taken;
+        return static_cast<unsigned char>(*stream->cursor++);
+    }
+    stream->remaining = -1;
+    return -1;
+}
+
+// Gives back to the file what was read ahead and not used, and clears the
+// block so that no state survives the run.
+void ReleaseSource(ScanSource *stream) {
+    if (!(stream->mode & kScanFileBlock)) return;
+    if (stream->block != nullptr) {
+        if (stream->remaining > 0 || !feof(stream->file)) {
+            off_t target =
+                static_cast<off_t>(stream->startPosition + (stream->taken > 0 ? stream->taken : 0));
+            fseeko(stream->file, target, SEEK_SET);
+        } else {
+            stream->block[0] = 0;
+        }
+        free(stream->block);
+    }
+    stream->block = nullptr;
+    stream->cursor = nullptr;
+    stream->remaining = 0;
+    stream->taken = 0;
+    stream->startPosition = 0;
+    stream->mode &= ~kScanBlockFilled;
+}
+
+bool SourceUsable(const ScanSource *stream) {
+    if (stream == nullptr) return false;
+    if (stream->mode & (kScanFileBlock | kScanFileChars)) return stream->file != nullptr;
+    return stream->cursor != nullptr || stream->remaining <= 0;
+}
+
+SEC_INLINE void ResetDirective(ScanDirective *conv) {
+    conv->value64 = 0;
+    conv->value = 0;
+    conv->sizeClass = 1;
+    conv->is64 = 0;
+    conv->negative = 0;
+    conv->overflow = 0;
+    conv->dest = nullptr;
+    conv->destRoom = 0;
+    conv->width = 0;
+    conv->widthGiven = 0;
+    conv->letter = 0;
+    conv->writtenLetter = 0;
+    conv->elementKind = 0;
+    conv->suppress = 0;
+}
+
+// Characters that may stand between '%' and the conversion letter.
+struct FlagTable {
+    bool flag[256];
+};
+
+constexpr FlagTable MakeFlagTable() {
+    FlagTable t{};
+    for (const char *c = "0123456789*hlLjqtzwFNI"; *c != 0; ++c)
+        t.flag[static_cast<unsigned char>(*c)] = true;
+    return t;
+}
+
+constexpr FlagTable kFlags = MakeFlagTable();
+
+SEC_INLINE int DecodeFlags(const unsigned char **format, ScanDirective *conv) {
+    const unsigned char *p = *format;
+    for (; kFlags.flag[*p]; ++p) {
+        unsigned digit = static_cast<unsigned>(*p - '0');
+        if (digit <= 9u) {
+            if (conv->width > kScanWidthMax) return -1;
+            conv->width = conv->width * 10 + static_cast<int>(digit);
+            conv->widthGiven = 1;
+            continue;
+        }
+        switch (*p) {
+            case '*':
+                conv->suppress = 1;
+                continue;
+            case 'h':
+                conv->elementKind = -1;
+                if (conv->sizeClass > kScanSizeCharMin) --conv->sizeClass;
+                continue;
+            case 'l':
+                conv->is64 = 1;
+                if (p[1] == 'l') {
+                    ++p;
+                    conv->sizeClass = 3;
+                } else {
+                    conv->sizeClass = 2;
+                    conv->elementKind = 1;
+                }
+                continue;
+            case 'L':
+            case 'j':
+            case 'q':
+            case 't':
+            case 'z':
+                conv->sizeClass = 3;
+                conv->is64 = 1;
+                continue;
+            case 'w':
+                conv->elementKind = 1;
+                continue;
+            case 'F':
+            case 'N':
+                continue;
+            case 'I':
+                if (p[1] == '6' && p[2] == '4') {
+                    p += 2;
+                    conv->is64 = 1;
+                    continue;
+                }
+                if (p[1] == '3' && p[2] == '2') {
+                    p += 2;
+                    continue;
+                }
+                conv->is64 = 1;
+                if (p[1] != 0 && strchr("diouxX", p[1]) != nullptr) continue;
+                break;  // the I itself is the conversion letter
+            default:
+                break;
+        }
+        break;
+    }
+    if (conv->elementKind == 0) conv->elementKind = (*p == 'C' || *p == 'S') ? 1 : -1;
+    *format = p;
+    return 0;
+}
+
+SEC_INLINE void AddHex(uint64_t *v, int *overflow, unsigned digit) {
+    if (*v >= (1ULL << 60)) *overflow = 1;
+    *v = *v * 16 + digit;
+}
+
+SEC_INLINE void AddOctal(uint64_t *v, int *overflow, unsigned digit) {
+    if (*v >= (1ULL << 61)) *overflow = 1;
+    *v = *v * 8 + digit;
+}
+
+constexpr uint64_t kDecimalLimit = 0x1999999999999999ULL;  // largest value that survives * 10
+
+SEC_INLINE void AddDecimal(uint64_t *v, int *overflow, unsigned digit) {
+    if (*v > kDecimalLimit) *overflow = 1;
+    *v *= 10;
+    if (*v == kAllOnes - 5 && digit >= 6) *overflow = 1;
+    *v += digit;
+}
+
+SEC_INLINE void Finish(ScanDirective *conv) {
+    if (conv->is64) {
+        conv->value64 =
+            ClampValue(0, conv->writtenLetter, conv->negative, conv->overflow, conv->value64);
+    } else {
+        conv->value = ClampValue(conv->sizeClass >= 1 ? 1 : 2, conv->writtenLetter, conv->negative,
+                                 conv->overflow, conv->value);
+    }
+}
+
+// Adds one digit in the accumulation of the given base.
+SEC_INLINE void AddDigit(unsigned base, uint64_t *v, int *overflow, unsigned digit) {
+    if (base == 10) {
+        AddDecimal(v, overflow, digit);
+    } else if (base == 16) {
+        AddHex(v, overflow, digit);
+    } else {
+        AddOctal(v, overflow, digit);
+    }
+}
+
+template <bool kFile>
+SEC_INLINE int InputNumberDigital(ScanSource *stream, ScanDirective *conv) {
+    const unsigned base = (conv->letter == 'x' || conv->letter == 'p') ? 16
+                          : conv->letter == 'o'                        ? 8
+                                                                       : 10;
+    uint64_t v = conv->is64 ? conv->value64 : conv->value;
+    int overflow = conv->overflow;
+    bool any = false;
+    for (;;) {
+        const unsigned digit = DigitOf(conv->ch);
+        if (digit >= base) {
+            UnGetChar<kFile>(conv->ch, stream, &conv->consumed);
+            break;
+        }
+        AddDigit(base, &v, &overflow, digit);
+        any = true;
+        if (conv->widthGiven && --conv->width == 0) break;
+        conv->ch = GetChar<kFile>(stream, &conv->consumed);
+    }
+    if (conv->is64) {
+        conv->value64 = v;
+    } else {
+        conv->value = v;
+    }
+    conv->overflow = overflow;
+    if (!any) return -1;
+    Finish(conv);
+    return 0;
+}
+
+void StoreInteger(void *dest, int sizeClass, int is64, uint64_t v) {
+    if (is64 || sizeClass >= 2) {
+        memcpy(dest, &v, sizeof v);
+    } else if (sizeClass == 1) {
+        uint32_t x = static_cast<uint32_t>(v);
+        memcpy(dest, &x, sizeof x);
+    } else if (sizeClass == 0) {
+        uint16_t x = static_cast<uint16_t>(v);
+        memcpy(dest, &x, sizeof x);
+    } else {
+        *static_cast<unsigned char *>(dest) = static_cast<unsigned char>(v);
+    }
+}
+
+template <bool kFile>
+SEC_INLINE Step ScanInteger(ScanSource *stream, ScanDirective *conv, va_list *ap, Run *run) {
+    if (conv->letter == 'p') {
+        conv->sizeClass = 1;
+        conv->is64 = 1;
+    }
+    if (conv->ch == '+' || conv->ch == '-') {
+        conv->negative = conv->ch == '-';
+        if (conv->widthGiven && --conv->width == 0) return kStop;
+        conv->ch = GetChar<kFile>(stream, &conv->consumed);
+    }
+    if (conv->writtenLetter == 'x' || conv->writtenLetter == 'i') {
+        if (conv->ch == '0') {
+            conv->ch = GetChar<kFile>(stream, &conv->consumed);
+            if (conv->ch == 'x' || conv->ch == 'X') {
+                conv->letter = 'x';
+                conv->ch = GetChar<kFile>(stream, &conv->consumed);
+                if (conv->widthGiven) {
+                    if (conv->width < 3) return kStop;
+                    conv->width -= 2;
+                }
+            } else {
+                if (conv->writtenLetter == 'i') conv->letter = 'o';
+                UnGetChar<kFile>(conv->ch, stream, &conv->consumed);
+                conv->ch = '0';  // the zero is the first digit
+            }
+        } else if (conv->writtenLetter == 'i') {
+            conv->letter = 'd';
+        }
+    }
+    if (InputNumberDigital<kFile>(stream, conv) != 0) return kStop;
+    if (conv->suppress) return kConverted;
+    void *dest = va_arg(*ap, void *);
+    if (dest == nullptr) {
+        run->argumentError = 1;
+        return kStop;
+    }
+    StoreInteger(dest, conv->sizeClass, conv->is64, conv->is64 ? conv->value64 : conv->value);
+    return CountUp(&run->assigned) ? kConverted : kStop;
+}
+
+Step ScanCount(ScanDirective *conv, va_list *ap, Run *run) {
+    if (conv->suppress) return kConverted;
+    void *dest = va_arg(*ap, void *);
+    if (dest == nullptr) {
+        run->argumentError = 1;
+        return kStop;
+    }
+    conv->is64 = 0;
+    StoreInteger(dest, conv->sizeClass, 0, static_cast<uint64_t>(conv->consumed));
+    return kConverted;
+}
+
+// Takes conv->ch into a floating field (appending `as` when keep) at the cost
+// of one width unit; the next character is read only while width remains,
+// else *pending turns false. False when the text cannot grow.
+template <bool kFile>
+SEC_INLINE bool FloatTake(ScanSource *stream, ScanDirective *conv, FloatText *ft, bool *pending,
+                          bool keep, char as) {
+    if (keep && SecUpdateFloatString(as, ft) != 0) return false;
+    if (conv->widthGiven && --conv->width == 0) {
+        *pending = false;
+    } else {
+        conv->ch = GetChar<kFile>(stream, &conv->consumed);
+    }
+    return true;
+}
+
+// Whether the field may take conv->ch: it has been read and width remains.
+SEC_INLINE bool FloatRoom(const ScanDirective *conv, bool pending) {
+    return pending && (!conv->widthGiven || conv->width > 0);
+}
+
+SEC_INLINE bool IsDecimal(int ch) { return static_cast<unsigned>(ch - '0') <= 9u; }
+
+template <bool kFile>
+SEC_INLINE Step ScanFloat(ScanSource *stream, ScanDirective *conv, FloatText *ft, va_list *ap,
+                          Run *run) {
+    if (ft->text == nullptr) {
+        ft->capacity = kScanFloatLocal;
+        ft->text = ft->local;
+        ft->allocated = nullptr;
+    }
+    ft->used = 0;
+    bool pending = true;  // conv->ch has been read but is not part of the field yet
+    if (conv->ch == '+' || conv->ch == '-') {
+        if (conv->ch == '-' && SecUpdateFloatString('-', ft) != 0) return kStop;
+        if (conv->widthGiven) --conv->width;
+        conv->ch = GetChar<kFile>(stream, &conv->consumed);
+    }
+    int digits = 0;
+    while (FloatRoom(conv, pending) && IsDecimal(conv->ch)) {
+        if (!FloatTake<kFile>(stream, conv, ft, &pending, true, static_cast<char>(conv->ch)))
+            return kStop;
+        ++digits;
+    }
+    if (FloatRoom(conv, pending) && conv->ch == '.') {
+        if (!FloatTake<kFile>(stream, conv, ft, &pending, true, '.')) return kStop;
+        while (FloatRoom(conv, pending) && IsDecimal(conv->ch)) {
+            if (!FloatTake<kFile>(stream, conv, ft, &pending, true, static_cast<char>(conv->ch)))
+                return kStop;
+            ++digits;
+        }
+    }
+    if (digits > 0 && FloatRoom(conv, pending) && (conv->ch == 'e' || conv->ch == 'E')) {
+        if (!FloatTake<kFile>(stream, conv, ft, &pending, true, 'e')) return kStop;
+        if (FloatRoom(conv, pending) && (conv->ch == '+' || conv->ch == '-')) {
+            if (!FloatTake<kFile>(stream, conv, ft, &pending, conv->ch == '-', '-')) return kStop;
+        }
+        while (FloatRoom(conv, pending) && IsDecimal(conv->ch)) {
+            if (!FloatTake<kFile>(stream, conv, ft, &pending, true, static_cast<char>(conv->ch)))
+                return kStop;
+        }
+    }
+    if (pending) UnGetChar<kFile>(conv->ch, stream, &conv->consumed);
+    ft->text[ft->used] = 0;
+    if (digits == 0) return kStop;
+    if (conv->suppress) return kConverted;
+    void *dest = va_arg(*ap, void *);
+    if (dest == nullptr) {
+        run->argumentError = 1;
+        return kStop;
+    }
+    if (conv->sizeClass == 3) {
+        long double v = strtold(ft->text, nullptr);
+        memcpy(dest, &v, sizeof v);
+    } else {
+        double v = strtod(ft->text, nullptr);
+        if (conv->sizeClass < 2) {
+            float f = static_cast<float>(v);
+            memcpy(dest, &f, sizeof f);
+        } else {
+            memcpy(dest, &v, sizeof v);
+        }
+    }
+    return CountUp(&run->assigned) ? kConverted : kStop;
+}
+
+// Set of a %[ directive: one bit per byte value; invert is 0 or 0xFF.
+struct ScanSet {
+    unsigned char bits[32];
+    unsigned char invert;
+
+    void Add(unsigned c) {
+        bits[c >> 3] = static_cast<unsigned char>(bits[c >> 3] | (1u << (c & 7)));
+    }
+    bool Accepts(int c) const { return (((bits[c >> 3] ^ invert) >> (c & 7)) & 1u) != 0; }
+};
+
+// Parses the set whose '[' *format points at and leaves *format at the
+// closing ']'; false when the format ends first.
+bool ParseSet(const unsigned char **format, ScanSet *set) {
+    memset(set, 0, sizeof *set);
+    const unsigned char *p = *format + 1;
+    if (*p == '^') {
+        set->invert = 0xFF;
+        ++p;
+    }
+    int previous = -1;  // last member that may open a range
+    if (*p == ']') {
+        set->Add(']');
+        previous = ']';
+        ++p;
+    }
+    while (*p != 0 && *p != ']') {
+        if (*p == '-' && previous >= 0 && p[1] != ']' && p[1] != 0) {
+            unsigned next = p[1];
+            if (static_cast<unsigned>(previous) < next) {
+                for (unsigned c = static_cast<unsigned>(previous); c <= next; ++c) set->Add(c);
+            } else {
+                set->Add('-');
+                set->Add(next);
+            }
+            previous = -1;
+            p += 2;
+            continue;
+        }
+        set->Add(*p);
+        previous = *p;
+        ++p;
+    }
+    if (*p == 0) return false;
+    *format = p;
+    return true;
+}
+
+// The wide character that starts with byte c; further bytes of a multibyte
+// character are read from the source and not given back.
+template <bool kFile>
+SEC_INLINE wchar_t WideFrom(int c, ScanSource *stream, ScanDirective *conv) {
+    char bytes[7] = {static_cast<char>(c), 0, 0, 0, 0, 0, 0};
+    wchar_t wc = L'?';
+    // Always the whole zero-padded buffer: a sequence that is still incomplete
+    // then fails outright instead of leaving the conversion state half-way.
+    if (c < 0x80) return SecMbtowc(&wc, bytes, sizeof bytes) > 0 ? wc : L'?';
+    const size_t maxLength = MB_CUR_MAX;
+    for (size_t n = 1;; ++n) {
+        if (n > 5 || n >= maxLength) return L'?';
+        int next = GetChar<kFile>(stream, &conv->consumed);
+        if (next == -1) {
+            UnGetChar<kFile>(next, stream, &conv->consumed);
+            return L'?';
+        }
+        bytes[n] = static_cast<char>(next);
+        bytes[n + 1] = 0;
+        if (SecMbtowc(&wc, bytes, sizeof bytes) >= 1) return wc;
+    }
+}
+
+// One zero element: a byte, or a 32-bit character (fixed-size stores; a
+// variable-length fill costs more than the whole field).
+inline void ZeroElement(void *p, bool wide) {
+    if (wide) {
+        const wchar_t zero = 0;
+        memcpy(p, &zero, sizeof zero);
+    } else {
+        *static_cast<unsigned char *>(p) = 0;
+    }
+}
+
+// How the characters of a %s, %c or %[ field ended.
+enum FieldEnd { kFieldEmpty, kFieldFilled, kFieldTooLong };
+
+// The field loop for a string source and a narrow destination, run over the
+// string directly. It leaves source, directive and destination as the
+// character-by-character loop of AnyField would.
+template <typename Accept>
+SEC_INLINE FieldEnd NarrowStringField(ScanSource *stream, ScanDirective *conv, unsigned char **outp,
+                                      Accept accept) {
+    // conv->ch (never the end here) is given back: the run starts with it.
+    const unsigned char *cursor = reinterpret_cast<const unsigned char *>(stream->cursor) - 1;
+    // A count of -1 (the end already met) leaves nothing behind conv->ch either.
+    const size_t available = static_cast<size_t>(stream->remaining > 0 ? stream->remaining : 0) + 1;
+    const bool limited = conv->widthGiven != 0;
+    const size_t limit =
+        (limited && static_cast<size_t>(conv->width) < available) ? conv->width : available;
+    size_t n = 0;
+    FieldEnd end = kFieldFilled;
+    size_t used;  // characters taken from the source
+    if (conv->suppress) {
+        while (n < limit && accept(cursor[n])) ++n;
+        used = n;
+    } else {
+        // Copy while the destination has room, then look at one more.
+        const size_t fits = limit < conv->destRoom ? limit : static_cast<size_t>(conv->destRoom);
+        unsigned char *out = *outp;
+        for (; n < fits; ++n) {
+            const unsigned char c = cursor[n];
+            if (!accept(c)) break;
+            out[n] = c;
+        }
+        used = n;
+        if (n == fits && n < limit && accept(cursor[n])) {  // too long: the next one is read
+            used = n + 1;
+            end = kFieldTooLong;
+        }
+        *outp = out + n;
+        conv->destRoom -= n;
+    }
+    if (used == 0) end = kFieldEmpty;
+    if (limited) conv->width -= static_cast<int>(used);
+    conv->consumed += static_cast<int64_t>(used) - 1;
+    if (end == kFieldTooLong || (limited && conv->width == 0)) {
+        conv->ch = cursor[used - 1];  // the last character read
+    } else if (used == available) {
+        conv->ch = -1;  // the end was read and given back
+        stream->cursor = const_cast<char *>(reinterpret_cast<const char *>(cursor + used));
+        stream->remaining = -1;
+        return end;
+    } else {
+        conv->ch = cursor[used];  // read, refused and given back
+    }
+    stream->cursor = const_cast<char *>(reinterpret_cast<const char *>(cursor + used));
+    stream->remaining = static_cast<int>(available - used);
+    return end;
+}
+
+// The field loop for every other source and for wide destinations.
+template <bool kFile>
+SEC_INLINE FieldEnd AnyField(ScanSource *stream, ScanDirective *conv, unsigned char **outp,
+                             const ScanSet &set) {
+    const size_t elementSize = conv->elementKind == 1 ? sizeof(wchar_t) : 1;
+    unsigned char *out = *outp;
+    FieldEnd end = kFieldEmpty;
+    UnGetChar<kFile>(conv->ch, stream, &conv->consumed);
+    for (;;) {
+        if (conv->widthGiven) {
+            if (conv->width == 0) break;
+            --conv->width;
+        }
+        conv->ch = GetChar<kFile>(stream, &conv->consumed);
+        if (conv->ch == -1) {
+            UnGetChar<kFile>(conv->ch, stream, &conv->consumed);  // the end is no character for %n
+            break;
+        }
+        bool accept = conv->letter == 'c' ||
+                      (conv->letter == 's' ? !IsSpace(conv->ch) : set.Accepts(conv->ch));
+        if (!accept) {
+            UnGetChar<kFile>(conv->ch, stream, &conv->consumed);
+            break;
+        }
+        end = kFieldFilled;
+        if (conv->suppress) continue;
+        if (conv->destRoom == 0) {
+            end = kFieldTooLong;
+            break;
+        }
+        if (elementSize != 1) {
+            wchar_t wc = WideFrom<kFile>(conv->ch, stream, conv);
+            memcpy(out, &wc, sizeof wc);
+        } else {
+            *out = static_cast<unsigned char>(conv->ch);
+        }
+        out += elementSize;
+        --conv->destRoom;
+    }
+    *outp = out;
+    return end;
+}
+
+template <bool kFile>
+SEC_INLINE Step ScanText(ScanSource *stream, ScanDirective *conv, const unsigned char **format,
+                         va_list *ap, Run *run) {
+    const int written = **format;
+    const bool wide = conv->elementKind == 1;
+    if (!conv->suppress) {
+        conv->dest = va_arg(*ap, void *);
+        if (conv->dest == nullptr) {
+            run->argumentError = 1;
+            return kStop;
+        }
+        unsigned int size = va_arg(*ap, unsigned int);
+        if (size == 0 || size > (wide ? CHARGER_BOUNDED_WIDE_MAX : CHARGER_BOUNDED_MAX))
+            return kStop;
+        conv->destRoom = size;
+    }
+    if (conv->letter == 'c') {
+        if (!conv->widthGiven) {
+            conv->width = 1;
+            conv->widthGiven = 1;
+        }
+    } else if (!conv->suppress) {
+        --conv->destRoom;  // room for the terminator
+    }
+    ScanSet set;
+    if (conv->letter == '{') {
+        if (written == '{') return kStop;
+        if (!ParseSet(format, &set)) {
+            if (!conv->suppress) ZeroElement(conv->dest, wide);
+            return kStop;
+        }
+    }
+    unsigned char *out = static_cast<unsigned char *>(conv->dest);
+    FieldEnd end;
+    if (!kFile && !wide) {
+        if (conv->letter == 'c') {
+            end = NarrowStringField(stream, conv, &out, [](int) { return true; });
+        } else if (conv->letter == 's') {
+            end = NarrowStringField(stream, conv, &out, [](int c) { return !IsSpace(c); });
+        } else {
+            end = NarrowStringField(stream, conv, &out, [&set](int c) { return set.Accepts(c); });
+        }
+    } else {
+        end = AnyField<kFile>(stream, conv, &out, set);
+    }
+    if (end == kFieldTooLong) {
+        ZeroElement(conv->dest, wide);  // a field longer than its destination
+        return kStop;
+    }
+    if (end == kFieldEmpty) return kStop;
+    if (conv->suppress) return kConverted;
+    if (conv->letter != 'c') ZeroElement(out, wide);
+    return CountUp(&run->assigned) ? kConverted : kStop;
+}
+
+// One directive from the conversion letter *format points at.
+template <bool kFile>
+SEC_INLINE Step ScanOne(ScanSource *stream, ScanDirective *conv, const unsigned char **format,
+                        va_list *ap, FloatText *ft, Run *run) {
+    const int written = **format;
+    conv->letter = conv->writtenLetter = written | 0x20;
+    if (conv->letter != 'n') {
+        if (written == 'c' || written == 'C' || written == '[' || written == '{') {
+            conv->ch = GetChar<kFile>(stream, &conv->consumed);
+        } else {
+            do {
+                conv->ch = GetChar<kFile>(stream, &conv->consumed);
+            } while (IsSpace(conv->ch));
+        }
+        if (conv->ch == -1) return kStop;
+    }
+    switch (conv->letter) {
+        case 'd':
+        case 'i':
+        case 'o':
+        case 'u':
+        case 'x':
+        case 'p':
+            return ScanInteger<kFile>(stream, conv, ap, run);
+        case 'n':
+            return ScanCount(conv, ap, run);
+        case 'e':
+        case 'f':
+        case 'g':
+            return ScanFloat<kFile>(stream, conv, ft, ap, run);
+        case 's':
+        case 'c':
+        case '{':
+            return ScanText<kFile>(stream, conv, format, ap, run);
+        default:
+            // A letter that is no conversion matches itself; the format's end never does.
+            if (written != 0 && conv->ch == written) return kMatched;
+            UnGetChar<kFile>(conv->ch, stream, &conv->consumed);
+            run->formatError = 1;
+            return kStop;
+    }
+}
+
+// Wipes the floating text; false when a wipe failed.
+bool WipeFloatText(FloatText *ft) {
+    if (ft->text == nullptr) return true;  // no floating field ran: nothing was written
+    bool ok = memset_s(ft->local, sizeof ft->local, 0, sizeof ft->local) == 0;
+    if (ft->allocated != nullptr) {
+        ok = memset_s(ft->allocated, ft->capacity, 0, ft->capacity) == 0 && ok;
+        free(ft->allocated);
+        ft->allocated = nullptr;
+    }
+    ft->text = nullptr;
+    return ok;
+}
+
+}  // namespace
+
+extern "C" int SecGetChar(ScanSource *stream, int64_t *counter) {
+    ++*counter;
+    if (stream->mode & (kScanFileBlock | kScanFileChars)) return GetCharFromFile(stream);
+    if (stream->remaining > 0) {
+        --stream->remaining;
+        return static_cast<unsigned char>(*stream->cursor++);
+    }
+    stream->remaining = -1;
+    return -1;
+}
+
+extern "C" void SecUnGetChar(int ch, ScanSource *stream, int64_t *counter) {
+    --*counter;
+    if (ch == -1) return;
+    if (stream->mode & kScanFileChars) {
+        ungetc(ch, stream->file);
+    } else if (stream->mode & kScanFileBlock) {
+        if ((stream->mode & kScanBlockFilled) && stream->cursor > stream->block) {
+            --stream->cursor;
+            ++stream->remaining;
+        }
+        if (stream->block != nullptr) --stream->taken;
+    } else {
+        --stream->cursor;
+        ++stream->remaining;
+    }
+}
+
+extern "C" int SecDecodeScanFlag(const unsigned char **format, ScanDirective *conv) {
+    return DecodeFlags(format, conv);
+}
+
+extern "C" void SecDecodeNumberHex(ScanDirective *conv) {
+    AddHex(&conv->value, &conv->overflow, DigitOf(conv->ch));
+}
+
+extern "C" void SecDecodeNumber64Hex(ScanDirective *conv) {
+    AddHex(&conv->value64, &conv->overflow, DigitOf(conv->ch));
+}
+
+extern "C" void SecDecodeNumberOctal(ScanDirective *conv) {
+    AddOctal(&conv->value, &conv->overflow, DigitOf(conv->ch));
+}
+
+extern "C" void SecDecodeNumber64Octal(ScanDirective *conv) {
+    AddOctal(&conv->value64, &conv->overflow, DigitOf(conv->ch));
+}
+
+extern "C" void SecDecodeNumberDecimal(ScanDirective *conv) {
+    AddDecimal(&conv->value, &conv->overflow, DigitOf(conv->ch));
+}
+
+extern "C" void SecDecodeNumber64Decimal(ScanDirective *conv) {
+    AddDecimal(&conv->value64, &conv->overflow, DigitOf(conv->ch));
+}
+
+extern "C" void SecFinishNumber(ScanDirective *conv) {
+    conv->value = ClampValue(conv->sizeClass >= 1 ? 1 : 2, conv->writtenLetter, conv->negative,
+                             conv->overflow, conv->value);
+}
+
+extern "C" void SecFinishNumber64(ScanDirective *conv) {
+    conv->value64 =
+        ClampValue(0, conv->writtenLetter, conv->negative, conv->overflow, conv->value64);
+}
+
+extern "C" int SecInputNumberDigital(ScanSource *stream, ScanDirective *conv) {
+    return InputNumberDigital<true>(stream, conv);
+}
+
+extern "C" int SecUpdateFloatString(char ch, FloatText *floatText) {
+    floatText->text[floatText->used++] = ch;
+    if (floatText->used < floatText->capacity) return 0;
+    const size_t oldCapacity = floatText->capacity;
+    if (oldCapacity > (kScanFloatMax - 1) / 2) return -1;
+    const size_t newCapacity = 2 * oldCapacity + 1;
+    char *grown = static_cast<char *>(malloc(newCapacity));
+    if (grown == nullptr) return -1;
+    if (memcpy_s(grown, newCapacity, floatText->text, floatText->used) != 0 ||
+        memset_s(floatText->text, oldCapacity, 0, oldCapacity) != 0) {
+        free(grown);
+        return -1;
+    }
+    free(floatText->allocated);
+    floatText->text = grown;
+    floatText->allocated = grown;
+    floatText->capacity = newCapacity;
+    return 0;
+}
+
+namespace {
+
+template <bool kFile>
+int InputS(ScanSource *record, const unsigned char *f, va_list *ap) {
+    // A string source is read through a local copy whose address never
+    // escapes, so that cursor and count can live in registers.
+    ScanSource text = {kScanString, record->remaining, record->cursor, nullptr, nullptr, 0, 0};
+    ScanSource *stream = kFile ? record : &text;
+    Run run = {0, 0, 0, 0};
+    ScanDirective conv;
+    conv.ch = 0;
+    conv.consumed = 0;
+    FloatText ft;
+    ft.text = nullptr;
+    ft.allocated = nullptr;
+    ft.capacity = 0;
+    ft.used = 0;
+    while (*f != 0) {
+        if (IsSpace(*f)) {
+            do {
+                conv.ch = GetChar<kFile>(stream, &conv.consumed);
+            } while (IsSpace(conv.ch));
+            if (conv.ch == -1) break;
+            UnGetChar<kFile>(conv.ch, stream, &conv.consumed);
+            do {
+                ++f;
+            } while (IsSpace(*f));
+            continue;
+        }
+        if (*f != '%') {
+            conv.ch = GetChar<kFile>(stream, &conv.consumed);
+            if (conv.ch != *f) {
+                UnGetChar<kFile>(conv.ch, stream, &conv.consumed);
+                break;
+            }
+            ++f;
+            continue;
+        }
+        ++f;
+        ResetDirective(&conv);
+        if (DecodeFlags(&f, &conv) != 0) {
+            run.formatError = 1;
+            break;
+        }
+        if (conv.widthGiven && conv.width == 0) break;
+        Step step = ScanOne<kFile>(stream, &conv, &f, ap, &ft, &run);
+        if (step == kStop) break;
+        ++f;
+        if (step == kMatched) continue;
+        if (run.done < INT_MAX) ++run.done;
+        // At the end of the input only a directly following %n is still carried out.
+        if (conv.ch == -1 && !(f[0] == '%' && f[1] == 'n')) break;
+    }
+    if (!WipeFloatText(&ft)) run.assigned = 0;
+    if constexpr (kFile) {
+        ReleaseSource(stream);
+    } else {
+        record->cursor = text.cursor;
+        record->remaining = text.remaining;
+    }
+    if (conv.ch != -1) return (run.formatError || run.argumentError) ? -2 : run.assigned;
+    // Input ran out: nothing converted at all is -1.
+    return (run.assigned > 0 || run.done > 0) ? run.assigned : -1;
+}
+
+}  // namespace
+
+extern "C" SEC_INPUT_EXPORT int SecInputS(SecFileStream *stream, const char *format,
+                                          va_list argList) {
+    if (!SourceUsable(stream) || format == nullptr) return -1;
+    va_list ap;
+    va_copy(ap, argList);
+    const unsigned char *f = reinterpret_cast<const unsigned char *>(format);
+    int result;
+    if (stream->mode & (kScanFileBlock | kScanFileChars)) {
+        result = InputS<true>(stream, f, &ap);
+    } else {
+        result = InputS<false>(stream, f, &ap);
+    }
+    va_end(ap);
+    return result;
+}
+
+extern "C" SEC_INPUT_EXPORT void SecClearDestBuf(const char *buffer, const char *format,
+                                                 va_list argList) {
+    if (format == nullptr) return;
+    const char *percent = strchr(format, '%');
+    if (percent == nullptr) return;
+    ScanDirective conv;
+    conv.ch = 0;
+    conv.consumed = 0;
+    ResetDirective(&conv);
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(percent + 1);
+    if (SecDecodeScanFlag(&p, &conv) != 0 || conv.suppress) return;
+    const int letter = *p | 0x20;
+    if (letter != 'c' && letter != 's') {
+        if (*p != '[') return;
+        const unsigned char *q = p + 1;
+        if (*q == '^') ++q;
+        if (*q == ']') ++q;
+        if (strchr(reinterpret_cast<const char *>(q), ']') == nullptr) return;
+    }
+    if (buffer != nullptr && buffer[0] != 0 && letter != 's') return;
+    va_list ap;
+    va_copy(ap, argList);
+    void *dest = va_arg(ap, void *);
+    unsigned int size = va_arg(ap, unsigned int);
+    va_end(ap);
+    if (dest != nullptr && size != 0) ZeroElement(dest, conv.elementKind == 1);
+}
