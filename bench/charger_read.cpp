@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/bench_root.h"
 #include "charger_interface.h"
 #include "core/kv_scene.h"
 #include "core/scene_table.h"
@@ -26,7 +27,7 @@ void DiscardLine(const __android_log_message*) {}
 class BenchRoot {
   public:
     BenchRoot() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "charger-bench-XXXXXX").string();
+        std::string tmpl = (BenchTempDir() / "charger-bench-XXXXXX").string();
         if (mkdtemp(tmpl.data()) == nullptr) {
             std::perror("mkdtemp");
             std::exit(1);

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "bench/bench_root.h"
 #include "charger_interface.h"
 
 namespace {
@@ -26,7 +27,7 @@ class WriteRoot {
   public:
     WriteRoot() {
         std::string tmpl =
-            (std::filesystem::temp_directory_path() / "charger-wbench-XXXXXX").string();
+            (BenchTempDir() / "charger-wbench-XXXXXX").string();
         if (mkdtemp(tmpl.data()) == nullptr) {
             std::perror("mkdtemp");
             std::exit(1);
@@ -86,7 +87,9 @@ void WriteOurs(benchmark::State& state) {
 void WriteBase(benchmark::State& state) {
     const char* node = Root().Node().c_str();
     for (auto _ : state) {
-        int fd = open(node, O_RDWR | O_CLOEXEC);
+        // The host device root truncates every write open (a write replaces
+        // the value, as an attribute's store does); the base pays the same.
+        int fd = open(node, O_RDWR | O_TRUNC | O_CLOEXEC);
         ssize_t n = write(fd, kValue, sizeof(kValue) - 1);
         close(fd);
         benchmark::DoNotOptimize(n);
