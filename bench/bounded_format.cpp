@@ -37,7 +37,8 @@ int Call(Fmt fmt) {
     if constexpr (Case == 1) return fmt(Opaque("%s"), gMode);
     if constexpr (Case == 2) return fmt(Opaque("hidl %s %d"), gPath, 1);
     if constexpr (Case == 3) return fmt(Opaque("%s %s %d"), gMode, gPath, gNumber);
-    if constexpr (Case == 4) return fmt(Opaque("type=%s,errcode=%d,info=%d"), gMode, gErrcode, gInfo);
+    if constexpr (Case == 4)
+        return fmt(Opaque("type=%s,errcode=%d,info=%d"), gMode, gErrcode, gInfo);
 }
 
 constexpr const char *kCaseNames[] = {"d", "s", "hidl_s_d", "s_s_d", "type_errcode_info"};
@@ -46,9 +47,8 @@ template <int Case, size_t Size>
 void Ours(benchmark::State &state) {
     char dest[Size];
     for (auto _ : state) {
-        int n = Call<Case>([&dest](const char *f, auto... a) {
-            return gOurs(dest, Size, Size - 1, f, a...);
-        });
+        int n = Call<Case>(
+            [&dest](const char *f, auto... a) { return gOurs(dest, Size, Size - 1, f, a...); });
         benchmark::DoNotOptimize(n);
         benchmark::ClobberMemory();
     }
@@ -58,7 +58,8 @@ template <int Case, size_t Size>
 void Base(benchmark::State &state) {
     char dest[Size];
     for (auto _ : state) {
-        int n = Call<Case>([&dest](const char *f, auto... a) { return gBase(dest, Size, f, a...); });
+        int n =
+            Call<Case>([&dest](const char *f, auto... a) { return gBase(dest, Size, f, a...); });
         benchmark::DoNotOptimize(n);
         benchmark::ClobberMemory();
     }

@@ -62,8 +62,7 @@ int FormatTruncated(char *dest, size_t destSize, const char *format, va_list *ar
 
 }  // namespace
 
-SEC_OUTPUT_EXPORT int vsprintf_s(char *dest, size_t destSize, const char *format,
-                                 va_list argList) {
+SEC_OUTPUT_EXPORT int vsprintf_s(char *dest, size_t destSize, const char *format, va_list argList) {
     va_list args;
     va_copy(args, argList);
     int n = FormatWhole(dest, destSize, format, &args);

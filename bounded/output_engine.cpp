@@ -1,6 +1,7 @@
-// SecVsnprintfImpl: one pass over the format, driven by a class table and a
-// transition table. Integers, characters and strings are converted here in a
-// 512-byte work buffer on the stack; only e, f and g go to the platform.
+// The formatted output engine: one pass over the format, driven by a class
+// table and a transition table. Integers, characters and strings are
+// converted here, in a 512-byte work buffer on the stack or straight into the
+// destination; only e, f and g are handed to the platform.
 #include "bounded/output_engine.h"
 
 #include <stdint.h>
@@ -14,6 +15,8 @@
 namespace {
 
 using namespace sec_output;
+
+// ---------------------------------------------------------------- tables
 
 enum State : unsigned char {
     kOrdinary,
@@ -42,18 +45,20 @@ enum CharClass : unsigned char {
 };
 
 // Next state by class (rows) and current state (columns).
+// clang-format off
 static constexpr unsigned char kNextState[kClassCount][kStateCount] = {
-    //           ordinary   percent     flag        width       dot         precision   size      type
-    /* other */ {kOrdinary, kInvalid, kInvalid, kInvalid, kInvalid, kInvalid, kInvalid, kOrdinary},
-    /* % */ {kPercent, kOrdinary, kInvalid, kInvalid, kInvalid, kInvalid, kInvalid, kPercent},
-    /* . */ {kOrdinary, kDot, kDot, kDot, kInvalid, kInvalid, kInvalid, kOrdinary},
-    /* * */ {kOrdinary, kWidth, kWidth, kInvalid, kPrecision, kInvalid, kInvalid, kOrdinary},
-    /* 0 */ {kOrdinary, kFlag, kFlag, kWidth, kPrecision, kPrecision, kInvalid, kOrdinary},
-    /* 1-9 */ {kOrdinary, kWidth, kWidth, kWidth, kPrecision, kPrecision, kInvalid, kOrdinary},
-    /* flag */ {kOrdinary, kFlag, kFlag, kInvalid, kInvalid, kInvalid, kInvalid, kOrdinary},
-    /* size */ {kOrdinary, kSize, kSize, kSize, kSize, kSize, kSize, kOrdinary},
-    /* type */ {kOrdinary, kType, kType, kType, kType, kType, kType, kOrdinary},
+    //           ordinary   percent    flag       width      dot         precision   size      type
+    /* other */ {kOrdinary, kInvalid,  kInvalid,  kInvalid,  kInvalid,   kInvalid,   kInvalid, kOrdinary},
+    /* %     */ {kPercent,  kOrdinary, kInvalid,  kInvalid,  kInvalid,   kInvalid,   kInvalid, kPercent},
+    /* .     */ {kOrdinary, kDot,      kDot,      kDot,      kInvalid,   kInvalid,   kInvalid, kOrdinary},
+    /* *     */ {kOrdinary, kWidth,    kWidth,    kInvalid,  kPrecision, kInvalid,   kInvalid, kOrdinary},
+    /* 0     */ {kOrdinary, kFlag,     kFlag,     kWidth,    kPrecision, kPrecision, kInvalid, kOrdinary},
+    /* 1-9   */ {kOrdinary, kWidth,    kWidth,    kWidth,    kPrecision, kPrecision, kInvalid, kOrdinary},
+    /* flag  */ {kOrdinary, kFlag,     kFlag,     kInvalid,  kInvalid,   kInvalid,   kInvalid, kOrdinary},
+    /* size  */ {kOrdinary, kSize,     kSize,     kSize,     kSize,      kSize,      kSize,    kOrdinary},
+    /* type  */ {kOrdinary, kType,     kType,     kType,     kType,      kType,      kType,    kOrdinary},
 };
+// clang-format on
 
 // Classes of ' ' to 'z'; every byte outside that range is of class other.
 constexpr unsigned char kFirstClassed = ' ';
@@ -69,8 +74,8 @@ constexpr ClassTable MakeClassTable() {
         const char *chars;
         CharClass cls;
     } kMembers[] = {
-        {"%", kPercentSign}, {".", kDotSign},          {"*", kStar},
-        {"0", kZeroDigit},   {"123456789", kDigit},    {" #+-", kFlagChar},
+        {"%", kPercentSign}, {".", kDotSign},    {"*", kStar},
+        {"0", kZeroDigit},   {"123456789", kDigit}, {" #+-", kFlagChar},
         {"ILNZhjlqtwz", kSizeChar}, {"CEFGSXcdefgiopsux", kTypeChar},
     };
     for (const auto &m : kMembers) {
@@ -81,11 +86,23 @@ constexpr ClassTable MakeClassTable() {
 
 constexpr ClassTable kClasses = MakeClassTable();
 
-inline unsigned char ClassOf(unsigned char c) {
-    unsigned index = static_cast<unsigned>(c) - kFirstClassed;  // wraps for bytes below ' '
-    if (index > static_cast<unsigned>(kLastClassed - kFirstClassed)) return kOther;
+inline unsigned char ClassOf(char ch) {
+    unsigned index = static_cast<unsigned char>(ch) - unsigned{kFirstClassed};  // wraps below ' '
+    if (index > unsigned{kLastClassed - kFirstClassed}) return kOther;
     return kClasses.of[index];
 }
+
+// The driving loop takes these shortcuts of the table between directives:
+// from ordinary and type every class but percent leads to ordinary, percent
+// to percent, and a type letter after '%' to type.
+constexpr bool BetweenDirectivesAsTable() {
+    for (unsigned c = 0; c < kClassCount; ++c) {
+        unsigned char want = c == kPercentSign ? kPercent : kOrdinary;
+        if (kNextState[c][kOrdinary] != want || kNextState[c][kType] != want) return false;
+    }
+    return kNextState[kTypeChar][kPercent] == kType;
+}
+static_assert(BetweenDirectivesAsTable());
 
 // Attributes of one conversion.
 enum : int {
@@ -115,7 +132,7 @@ constexpr char kUpperDigits[] = "0123456789ABCDEFX";
 constexpr wchar_t kWideNull[] = L"(null)";
 constexpr char kNarrowNull[] = "(null)";
 constexpr char kNil[] = "(nil)";
-constexpr int kBlockCopyMin = 12;  // narrow text this long or longer is copied as a block
+constexpr size_t kBlockCopyMin = 12;  // work-buffer text this long is copied as a block
 
 // "00" to "99": two decimal digits per division.
 struct DigitPairs {
@@ -130,6 +147,19 @@ constexpr DigitPairs MakeDigitPairs() {
     return t;
 }
 constexpr DigitPairs kDigitPairs = MakeDigitPairs();
+
+struct PowersOf10 {
+    uint64_t of[20];
+};
+constexpr PowersOf10 MakePowersOf10() {
+    PowersOf10 t{};
+    uint64_t p = 1;
+    for (int i = 0; i < 20; ++i, p *= 10) t.of[i] = p;
+    return t;
+}
+constexpr PowersOf10 kPowersOf10 = MakePowersOf10();
+
+// ---------------------------------------------------------------- records
 
 struct PrintDirective {
     const char *digits;  // kLowerDigits or kUpperDigits; [16] is the prefix letter
@@ -156,12 +186,15 @@ struct FloatWork {
 };
 
 // Where the output goes. count + remaining stays equal to the size until a
-// store fails; then remaining is -1 (no room) and count -1 ends the run.
+// store fails; then remaining is -1 (no room) and count -1 ends the run. A
+// failure for any other reason sets count to -1 and leaves remaining alone.
 struct Output {
     char *cursor;
     int remaining;
     int count;
 };
+
+// ---------------------------------------------------------------- emitting
 
 inline bool Failed(const Output &out) { return out.count < 0; }
 
@@ -170,18 +203,23 @@ inline void FailNoRoom(Output &out) {
     out.count = -1;
 }
 
-// Stores n bytes as far as they fit.
+// n bytes that fit: the count grows by what remaining shrinks by.
+inline void Advance(Output &out, size_t n) {
+    out.cursor += n;
+    out.remaining -= static_cast<int>(n);
+    out.count += static_cast<int>(n);
+}
+
+// Stores as much of n bytes as fits; what does not fit fails the run.
 inline bool PutRun(Output &out, const char *s, size_t n) {
     if (n <= static_cast<size_t>(out.remaining)) {
         char *d = out.cursor;
-        if (n >= static_cast<size_t>(kBlockCopyMin)) {
+        if (n >= kBlockCopyMin) {
             __builtin_memcpy(d, s, n);
         } else {
             for (size_t i = 0; i < n; ++i) d[i] = s[i];
         }
-        out.cursor = d + n;
-        out.remaining -= static_cast<int>(n);
-        out.count += static_cast<int>(n);
+        Advance(out, n);
         return true;
     }
     __builtin_memcpy(out.cursor, s, static_cast<size_t>(out.remaining));
@@ -195,26 +233,65 @@ inline bool PutChar(Output &out, char c) {
         FailNoRoom(out);
         return false;
     }
-    *out.cursor++ = c;
-    --out.remaining;
-    ++out.count;
+    *out.cursor = c;
+    Advance(out, 1);
     return true;
 }
 
-// Stores n copies of c as far as they fit; n <= 0 stores nothing.
+// n copies of c as far as they fit; n <= 0 stores nothing.
 inline bool PutFill(Output &out, char c, int64_t n) {
     if (n <= 0) return true;
     if (n <= out.remaining) {
         __builtin_memset(out.cursor, c, static_cast<size_t>(n));
-        out.cursor += n;
-        out.remaining -= static_cast<int>(n);
-        out.count += static_cast<int>(n);
+        Advance(out, static_cast<size_t>(n));
         return true;
     }
     __builtin_memset(out.cursor, c, static_cast<size_t>(out.remaining));
     out.cursor += out.remaining;
     FailNoRoom(out);
     return false;
+}
+
+// Copies n bytes that were not just written (the format, a caller's string):
+// short pieces with two overlapping moves, long ones as a block.
+inline void MoveText(char *d, const char *s, size_t n) {
+    if (n >= 16) {
+        __builtin_memcpy(d, s, n);
+    } else if (n >= 8) {
+        uint64_t a, b;
+        __builtin_memcpy(&a, s, 8);
+        __builtin_memcpy(&b, s + n - 8, 8);
+        __builtin_memcpy(d, &a, 8);
+        __builtin_memcpy(d + n - 8, &b, 8);
+    } else if (n >= 4) {
+        uint32_t a, b;
+        __builtin_memcpy(&a, s, 4);
+        __builtin_memcpy(&b, s + n - 4, 4);
+        __builtin_memcpy(d, &a, 4);
+        __builtin_memcpy(d + n - 4, &b, 4);
+    } else {
+        for (size_t i = 0; i < n; ++i) d[i] = s[i];
+    }
+}
+
+inline void PutMoved(Output &out, const char *s, size_t n) {
+    if (n > static_cast<size_t>(out.remaining)) {
+        PutRun(out, s, n);
+        return;
+    }
+    MoveText(out.cursor, s, n);
+    Advance(out, n);
+}
+
+// Plain text from f (its first character whatever it is) up to the next '%'
+// goes out in one piece; returns its end. Short pieces are the rule, longer
+// ones are searched by the C library.
+inline const char *PutText(Output &out, const char *f) {
+    const char *end = f + 1;
+    for (int i = 0; i < 16 && *end != '%' && *end != '\0'; ++i) ++end;
+    if (*end != '%' && *end != '\0') end = strchrnul(end, '%');
+    PutMoved(out, f, static_cast<size_t>(end - f));
+    return end;
 }
 
 // Wide text goes out one multibyte character at a time.
@@ -245,41 +322,12 @@ void PutField(Output &out, PrintDirective &pd) {
     if (stored && (fl & kLeft) != 0) PutFill(out, ' ', fill);
 }
 
-inline int BoundedLength(const char *s, int precision) {
-    size_t n = precision < 0 ? strnlen(s, INT32_MAX) : strnlen(s, static_cast<size_t>(precision));
-    return static_cast<int>(n);
-}
-
-inline int BoundedWideLength(const wchar_t *s, int precision) {
-    size_t n = precision < 0 ? wcsnlen(s, INT32_MAX) : wcsnlen(s, static_cast<size_t>(precision));
-    return static_cast<int>(n);
-}
-
-constexpr uint64_t kPowersOf10[20] = {1ULL,
-                                      10ULL,
-                                      100ULL,
-                                      1000ULL,
-                                      10000ULL,
-                                      100000ULL,
-                                      1000000ULL,
-                                      10000000ULL,
-                                      100000000ULL,
-                                      1000000000ULL,
-                                      10000000000ULL,
-                                      100000000000ULL,
-                                      1000000000000ULL,
-                                      10000000000000ULL,
-                                      100000000000000ULL,
-                                      1000000000000000ULL,
-                                      10000000000000000ULL,
-                                      100000000000000000ULL,
-                                      1000000000000000000ULL,
-                                      10000000000000000000ULL};
+// ---------------------------------------------------------------- digits
 
 inline int CountDigits(uint64_t m, int radix) {
     if (radix == 10) {
         int n = 1;
-        while (n < 20 && m >= kPowersOf10[n]) ++n;
+        while (n < 20 && m >= kPowersOf10.of[n]) ++n;
         return n;
     }
     int bits = 64 - __builtin_clzll(m | 1);
@@ -325,60 +373,25 @@ inline char *WriteDigits(char *end, uint64_t m, int radix, const char *digits) {
     return p;
 }
 
-// The common field, with neither width, precision nor prefix, goes straight
-// into the destination; false when it does not fit (the general path then
-// stores what does).
-inline bool PutIntegerDirect(Output &out, const PrintDirective &pd, uint64_t m) {
-    char sign = '\0';
-    if ((pd.flags & kSigned) != 0) {
-        sign = (pd.flags & kNegative) != 0 ? '-'
-               : (pd.flags & kPlus) != 0   ? '+'
-               : (pd.flags & kSpace) != 0  ? ' '
-                                           : '\0';
-    }
-    int n = CountDigits(m, pd.radix);
-    int total = n + (sign != '\0' ? 1 : 0);
-    if (total > out.remaining) return false;
-    char *d = out.cursor;
-    if (sign != '\0') *d++ = sign;
-    WriteDigits(d + n, m, pd.radix, pd.digits);
-    out.cursor += total;
-    out.remaining -= total;
-    out.count += total;
-    return true;
-}
-
-// Narrow text of unknown length with no width or precision: copied while
-// its end is looked for.
-inline void PutStringDirect(Output &out, const char *s) {
-    char *d = out.cursor;
-    int room = out.remaining;
-    int i = 0;
-    for (; s[i] != '\0'; ++i) {
-        if (i == room) {
-            out.cursor = d + i;
-            FailNoRoom(out);
-            return;
-        }
-        d[i] = s[i];
-    }
-    out.cursor = d + i;
-    out.remaining -= i;
-    out.count += i;
-}
-
-// A decimal of at most 32 bits with an optional '-', straight into the
+// A decimal of at most 32 bits with an optional '-': straight into the
 // destination when it fits, else as far as it fits.
 inline void PutDecimal32(Output &out, uint32_t m, bool negative) {
-    int n = CountDigits(m, 10);
+    int n;
+    if (m < 100) {
+        n = m < 10 ? 1 : 2;
+    } else if (m < 10000) {
+        n = m < 1000 ? 3 : 4;
+    } else {
+        // From the bit length: log10(2) is about 1233 / 4096.
+        int estimate = (32 - __builtin_clz(m)) * 1233 >> 12;
+        n = estimate + (m >= kPowersOf10.of[estimate] ? 1 : 0);
+    }
     int total = n + (negative ? 1 : 0);
     if (total <= out.remaining) {
         char *d = out.cursor;
         if (negative) *d = '-';
         WriteDigits(d + total, m, 10, kLowerDigits);
-        out.cursor = d + total;
-        out.remaining -= total;
-        out.count += total;
+        Advance(out, static_cast<size_t>(total));
         return;
     }
     char text[12];
@@ -387,27 +400,30 @@ inline void PutDecimal32(Output &out, uint32_t m, bool negative) {
     PutRun(out, p, static_cast<size_t>(text + sizeof text - p));
 }
 
-// A type letter straight after '%' with nothing between: the charger code's
-// %d and %s. Handled without the directive record; false for other letters.
-inline bool PutPlainConversion(Output &out, char letter, va_list *args) {
-    switch (letter) {
-        case 'd':
-        case 'i': {
-            int v = va_arg(*args, int);
-            uint32_t m = static_cast<uint32_t>(v);
-            PutDecimal32(out, v < 0 ? 0u - m : m, v < 0);
-            return true;
-        }
-        case 'u':
-            PutDecimal32(out, va_arg(*args, unsigned int), false);
-            return true;
-        case 's': {
-            const char *text = va_arg(*args, const char *);
-            PutStringDirect(out, text != nullptr ? text : kNarrowNull);
-            return true;
-        }
-        default:
-            return false;
+// Narrow text with no width or precision goes out whole, or as far as it fits.
+inline void PutString(Output &out, const char *s) {
+    size_t n = 0;
+    while (n < 8 && s[n] != '\0') ++n;
+    if (s[n] != '\0') n += strlen(s + n);
+    PutMoved(out, s, n);
+}
+
+// ---------------------------------------------------------------- conversions
+
+// %d, %i, %u and %s with nothing between '%' and the letter, the charger
+// code's conversions, go the short way: no directive record.
+inline bool IsPlainLetter(char c) { return c == 'd' || c == 's' || c == 'i' || c == 'u'; }
+
+inline void PutPlainConversion(Output &out, char letter, va_list *args) {
+    if (letter == 's') {
+        const char *text = va_arg(*args, const char *);
+        PutString(out, text != nullptr ? text : kNarrowNull);
+    } else if (letter == 'u') {
+        PutDecimal32(out, va_arg(*args, unsigned int), false);
+    } else {
+        int v = va_arg(*args, int);
+        uint32_t m = static_cast<uint32_t>(v);
+        PutDecimal32(out, v < 0 ? 0u - m : m, v < 0);
     }
 }
 
@@ -424,6 +440,18 @@ void ConvertChar(PrintDirective &pd, bool upper, va_list *args) {
     pd.text = pd.workBuffer;
     pd.textLen = 1;
     pd.flags &= ~kZero;
+}
+
+// Lengths count at most the precision, and never beyond what an int holds:
+// longer text cannot fit a destination anyway.
+inline int BoundedLength(const char *s, int precision) {
+    size_t limit = precision < 0 ? INT32_MAX : static_cast<size_t>(precision);
+    return static_cast<int>(strnlen(s, limit));
+}
+
+inline int BoundedWideLength(const wchar_t *s, int precision) {
+    size_t limit = precision < 0 ? INT32_MAX : static_cast<size_t>(precision);
+    return static_cast<int>(wcsnlen(s, limit));
 }
 
 void ConvertString(PrintDirective &pd, bool upper, va_list *args) {
@@ -472,6 +500,28 @@ uint64_t TakeInteger(PrintDirective &pd, va_list *args) {
     return magnitude;  // a 32-bit or narrower read already bounds it to 32 bits
 }
 
+inline char SignOf(int flags) {
+    if ((flags & kSigned) == 0) return '\0';
+    if ((flags & kNegative) != 0) return '-';
+    if ((flags & kPlus) != 0) return '+';
+    return (flags & kSpace) != 0 ? ' ' : '\0';
+}
+
+// A field with neither width, precision nor prefix goes straight into the
+// destination; false when it does not fit (the general path then stores
+// what does).
+inline bool PutIntegerDirect(Output &out, const PrintDirective &pd, uint64_t m) {
+    char sign = SignOf(pd.flags);
+    int n = CountDigits(m, pd.radix);
+    int total = n + (sign != '\0' ? 1 : 0);
+    if (total > out.remaining) return false;
+    char *d = out.cursor;
+    if (sign != '\0') *d++ = sign;
+    WriteDigits(d + n, m, pd.radix, pd.digits);
+    Advance(out, static_cast<size_t>(total));
+    return true;
+}
+
 // Digits backwards from the end of the work buffer, then precision zeros,
 // the octal zero, the sign and the "(nil)" of a null pointer; then the field.
 void ConvertInteger(Output &out, PrintDirective &pd, va_list *args) {
@@ -498,15 +548,10 @@ void ConvertInteger(Output &out, PrintDirective &pd, va_list *args) {
         *--p = '0';
         ++len;
     }
-    if ((pd.flags & kSigned) != 0) {
-        char sign = (pd.flags & kNegative) != 0 ? '-'
-                    : (pd.flags & kPlus) != 0   ? '+'
-                    : (pd.flags & kSpace) != 0  ? ' '
-                                                : '\0';
-        if (sign != '\0') {
-            pd.prefix[0] = sign;
-            pd.prefixLen = 1;
-        }
+    char sign = SignOf(pd.flags);
+    if (sign != '\0') {
+        pd.prefix[0] = sign;
+        pd.prefixLen = 1;
     }
     pd.text = p;
     pd.textLen = len;
@@ -519,7 +564,8 @@ void ConvertInteger(Output &out, PrintDirective &pd, va_list *args) {
 }
 
 // The one-conversion format for the platform, rebuilt from the directive:
-// flags, width and precision as numbers, L for a long double.
+// flags, width and precision as numbers, L for a long double. No '*' and no
+// size letter of ours reaches the platform.
 void BuildFloatSpec(const PrintDirective &pd, char letter, int precision, char *spec) {
     constexpr struct {
         int flag;
@@ -548,7 +594,8 @@ void BuildFloatSpec(const PrintDirective &pd, char letter, int precision, char *
 }
 
 // e, E, f, F, g, G through the platform. A conversion whose text cannot be
-// held emits nothing; its argument is consumed all the same.
+// held emits nothing; its argument is consumed all the same, so that the
+// conversions after it get theirs.
 void ConvertFloat(Output &out, PrintDirective &pd, char letter, va_list *args) {
     bool isLong = (pd.flags & kLongDouble) != 0;
     long double longValue = 0;
@@ -562,9 +609,9 @@ void ConvertFloat(Output &out, PrintDirective &pd, char letter, va_list *args) {
     FloatWork fw{};
     int precision = pd.precision < 0 ? 6 : pd.precision;
     if (precision > (isLong ? kLongDoublePrecisionMax : kFloatPrecisionMax)) return;
-    int64_t capacity = static_cast<int64_t>(precision) + (isLong ? kLongDoubleSlack : kFloatSlack);
-    if (pd.width > capacity) capacity = static_cast<int64_t>(pd.width) + 2;
-    // The platform reports no text length above INT32_MAX.
+    int64_t capacity = int64_t{precision} + (isLong ? kLongDoubleSlack : kFloatSlack);
+    if (pd.width > capacity) capacity = int64_t{pd.width} + 2;
+    // The platform reports no length above INT32_MAX.
     if (capacity > INT32_MAX) return;
     fw.textCapacity = static_cast<int>(capacity);
     char *text = pd.workBuffer;
@@ -574,7 +621,8 @@ void ConvertFloat(Output &out, PrintDirective &pd, char letter, va_list *args) {
         text = fw.textAllocated;
     }
     BuildFloatSpec(pd, letter, precision, fw.spec);
-    int n = isLong ? SecFormatFloat(text, fw.spec, longValue) : SecFormatFloat(text, fw.spec, value);
+    int n = isLong ? SecFormatFloat(text, fw.spec, longValue)
+                   : SecFormatFloat(text, fw.spec, value);
     if (n >= 0 && n < fw.textCapacity) PutRun(out, text, static_cast<size_t>(n));
     free(fw.textAllocated);
     fw = FloatWork{};
@@ -592,7 +640,7 @@ void Convert(Output &out, PrintDirective &pd, char letter, va_list *args) {
             if (letter == 's' && (pd.flags & (kLong | kWide)) == 0 && pd.width == 0 &&
                 pd.precision < 0) {
                 const char *text = va_arg(*args, const char *);
-                PutStringDirect(out, text != nullptr ? text : kNarrowNull);
+                PutString(out, text != nullptr ? text : kNarrowNull);
                 return;
             }
             ConvertString(pd, letter == 'S', args);
@@ -642,6 +690,8 @@ void Convert(Output &out, PrintDirective &pd, char letter, va_list *args) {
     }
     PutField(out, pd);
 }
+
+// ---------------------------------------------------------------- directive
 
 inline void StartDirective(PrintDirective &pd) {
     pd.textLen = 0;
@@ -748,52 +798,13 @@ inline unsigned char AddSize(Output &out, PrintDirective &pd, const char *&f) {
     return kSize;
 }
 
-// Plain text from f (whose first character is stored whatever it is) up to
-// the next '%' is copied as it is found; returns its end.
-inline const char *PutText(Output &out, const char *f) {
-    char *d = out.cursor;
-    char *limit = d + out.remaining;
-    const char *p = f;
-    do {
-        if (d == limit) {
-            out.cursor = d;
-            FailNoRoom(out);
-            return p;
-        }
-        *d++ = *p++;
-    } while (*p != '%' && *p != '\0');
-    int n = static_cast<int>(d - out.cursor);
-    out.cursor = d;
-    out.remaining -= n;
-    out.count += n;
-    return p;
-}
-
-// Shortcuts of the transition table the driving loop takes between
-// directives: from ordinary and type every class but percent leads to
-// ordinary, percent to percent, and a type letter after '%' to type.
-constexpr bool BetweenDirectivesAsTable() {
-    for (unsigned c = 0; c < kClassCount; ++c) {
-        unsigned char want = c == kPercentSign ? kPercent : kOrdinary;
-        if (kNextState[c][kOrdinary] != want || kNextState[c][kType] != want) return false;
-    }
-    return kNextState[kTypeChar][kPercent] == kType;
-}
-static_assert(BetweenDirectivesAsTable());
-
-// After a conversion: text that follows it is plain up to the next '%'.
-inline unsigned char AfterConversion(Output &out, const char *&f) {
-    if (Failed(out) || *f == '%' || *f == '\0') return kType;
-    f = PutText(out, f);
-    return kOrdinary;
-}
-
 // Result of a finished run: the count, a truncation or a failure.
 int Finish(char *dest, size_t size, const Output &out) {
     if (out.count >= 0 && out.remaining > 0) {
         *out.cursor = '\0';
         return out.count;
     }
+    // Out of room: a store did not fit, or the output filled every byte.
     if (out.remaining < 0 || out.count >= 0) {
         dest[size - 1] = '\0';
         return kTruncated;
@@ -815,64 +826,69 @@ extern "C" int SecFormatFloat(char *buffer, const char *format, ...) {
 extern "C" int SecFormat(char *dest, size_t size, const char *format, va_list *args) {
     Output out{dest, static_cast<int>(size), 0};
     PrintDirective pd;
+    // The general conversion works on a copy, so that out itself can stay in
+    // registers on the plain path.
+    auto convert = [&out, &pd, args](char letter) {
+        Output o = out;
+        Convert(o, pd, letter, args);
+        out = o;
+    };
     unsigned char state = kOrdinary;
     const char *f = format;
-    while (*f != '\0') {
-        if (state == kOrdinary || state == kType) {
-            // Between directives only '%' means anything (see the asserts at
-            // PutText); a type letter straight after it is converted at once.
+    while (!Failed(out)) {
+        // Between directives (see BetweenDirectivesAsTable).
+        while (*f != '\0' && !Failed(out)) {
             if (*f != '%') {
                 f = PutText(out, f);
                 state = kOrdinary;
-            } else if (ClassOf(static_cast<unsigned char>(*++f)) != kTypeChar) {
-                StartDirective(pd);
-                state = kPercent;
+            } else if (IsPlainLetter(f[1])) {
+                PutPlainConversion(out, f[1], args);
+                f += 2;
+                state = kType;
             } else {
-                if (!PutPlainConversion(out, *f, args)) {
-                    StartDirective(pd);
-                    Convert(out, pd, *f, args);
-                }
-                ++f;
-                state = AfterConversion(out, f);
+                break;
+            }
+        }
+        if (*f == '\0' || Failed(out)) break;
+        // A directive: the tables drive it up to its type letter.
+        StartDirective(pd);
+        state = kPercent;
+        ++f;
+        while (*f != '\0' && state != kOrdinary && state != kType) {
+            unsigned char previous = state;
+            state = kNextState[ClassOf(*f)][state];
+            switch (state) {
+                case kOrdinary:  // the second '%' of "%%"
+                    PutChar(out, *f++);
+                    break;
+                case kFlag:
+                    AddFlag(pd, *f++);
+                    break;
+                case kWidth:
+                    if (!AddWidth(pd, *f++, previous == kWidth, args)) out.count = -1;
+                    break;
+                case kDot:
+                    pd.precision = 0;
+                    ++f;
+                    break;
+                case kPrecision:
+                    if (!AddPrecision(pd, *f++, args)) out.count = -1;
+                    break;
+                case kSize:
+                    state = AddSize(out, pd, f);
+                    ++f;
+                    break;
+                case kType:
+                    convert(*f++);
+                    break;
+                default:  // invalid
+                    out.count = -1;
+                    break;
             }
             if (Failed(out)) break;
-            continue;
         }
-        unsigned char previous = state;
-        state = kNextState[ClassOf(static_cast<unsigned char>(*f))][state];
-        switch (state) {
-            case kOrdinary:  // "%%"
-                f = PutText(out, f);
-                break;
-            case kPercent:  // not reached inside a directive
-                break;
-            case kFlag:
-                AddFlag(pd, *f++);
-                break;
-            case kWidth:
-                if (!AddWidth(pd, *f++, previous == kWidth, args)) out.count = -1;
-                break;
-            case kDot:
-                pd.precision = 0;
-                ++f;
-                break;
-            case kPrecision:
-                if (!AddPrecision(pd, *f++, args)) out.count = -1;
-                break;
-            case kSize:
-                state = AddSize(out, pd, f);
-                ++f;
-                break;
-            case kType:
-                Convert(out, pd, *f++, args);
-                state = AfterConversion(out, f);
-                break;
-            default:  // invalid
-                out.count = -1;
-                break;
-        }
-        if (Failed(out)) break;
     }
+    // A format that ends inside a directive.
     if (!Failed(out) && state != kOrdinary && state != kType) out.count = -1;
     return Finish(dest, size, out);
 }

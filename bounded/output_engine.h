@@ -13,15 +13,19 @@
 
 namespace sec_output {
 
-inline constexpr int kWorkSize = 512;          // work buffer of one conversion
-inline constexpr int kMaxIntPrecision = 512;   // an integer precision above this counts as this
-inline constexpr int kNumberDigitMax = 21474836;   // a width or precision above this takes no digit
-inline constexpr int kStarMax = 214748360;     // bound of a '*' precision and of a negative '*' width
-inline constexpr int kFloatPrecisionMax = 214748011;       // above: the double conversion prints nothing
-inline constexpr int kLongDoublePrecisionMax = 214743388;  // above: the long double one prints nothing
-inline constexpr int kFloatSlack = 351;        // room beyond the precision for a double's text
-inline constexpr int kLongDoubleSlack = 4974;  // room beyond the precision for a long double's text
-inline constexpr int kTruncated = -2;          // engine result: the output did not fit
+inline constexpr int kWorkSize = 512;         // work buffer of one conversion
+inline constexpr int kMaxIntPrecision = 512;  // an integer precision above this counts as this
+// A width or precision above this takes no further digit.
+inline constexpr int kNumberDigitMax = 21474836;
+// Bound of a '*' precision and of a negative '*' width.
+inline constexpr int kStarMax = 214748360;
+// Above these precisions a double or long double conversion prints nothing.
+inline constexpr int kFloatPrecisionMax = 214748011;
+inline constexpr int kLongDoublePrecisionMax = 214743388;
+// Room beyond the precision for the text of a double or a long double.
+inline constexpr int kFloatSlack = 351;
+inline constexpr int kLongDoubleSlack = 4974;
+inline constexpr int kTruncated = -2;  // engine result: the output did not fit
 
 }  // namespace sec_output
 

@@ -25,7 +25,7 @@ constexpr int kMaxArgs = 5;
 constexpr size_t kHeader = 4 + kMaxArgs;
 constexpr size_t kMaxFormat = 1024;
 constexpr size_t kAmple = 1 << 16;
-constexpr long kFloatTextMax = 5000;       // larger floating fields only cost time
+constexpr long kFloatTextMax = 5000;             // larger floating fields only cost time
 constexpr long kFloatPrecisionSkip = 214748012;  // from here on a floating field prints nothing
 
 enum Kind : unsigned char { kInt, kLongLong, kPointer, kDouble, kLongDouble };
@@ -156,7 +156,9 @@ bool PlanArguments(char *format, Plan &plan) {
         } else if (floating) {
             value = {longDouble ? kLongDouble : kDouble, kFloating};
             if (widthDigits > kFloatTextMax || digitsAfterStar) return false;
-            if (precisionDigits > kFloatTextMax && precisionDigits < kFloatPrecisionSkip) return false;
+            if (precisionDigits > kFloatTextMax && precisionDigits < kFloatPrecisionSkip) {
+                return false;
+            }
             for (int i = 0; i < m; ++i) {
                 local[i].use = local[i].use == kWidthStar ? kFloatWidthStar : kFloatPrecisionStar;
             }
@@ -180,18 +182,18 @@ const char kLongText[] =
     "a longer text of more than a hundred characters, so that the block copy of the engine "
     "is taken and a small destination is overrun many times over";
 const char *const kTexts[] = {"", "a", "hello", kLongText, nullptr};
-const wchar_t *const kWideTexts[] = {L"", L"w", L"wide text", L"\u00e9t\u00e9", L"a\xd800",
-                                     L"\U0001F600", nullptr};
-const int kInts[] = {0, 1, -1, 7, 42, -42, 127, 128, 255, 256, 0x7fff, 0x8000, 0xffff, 0x10000,
-                     INT_MAX, INT_MIN, 'A', 0x20ac, 0xd800, 0x100};
-const int kStars[] = {0, 1, -1, 5, -5, 20, -20, 512, 513, 600,
-                      214748360, 214748361, -214748360, -214748361, INT_MAX, INT_MIN};
+const wchar_t *const kWideTexts[] = {L"",        L"w",          L"wide text", L"\u00e9t\u00e9",
+                                     L"a\xd800", L"\U0001F600", nullptr};
+const int kInts[] = {0,      1,      -1,     7,       42,      -42,     127, 128,    255,    256,
+                     0x7fff, 0x8000, 0xffff, 0x10000, INT_MAX, INT_MIN, 'A', 0x20ac, 0xd800, 0x100};
+const int kStars[] = {0,   1,   -1,        5,         -5,         20,         -20,     512,
+                      513, 600, 214748360, 214748361, -214748360, -214748361, INT_MAX, INT_MIN};
 const int kFloatWidthStars[] = {0, 1, -1, 5, -5, 20, -20, 100, -100};
 const int kFloatPrecisionStars[] = {0, 1, -1, 5, 17, 100, 600, 214748012, 214748361};
-const long long kLongLongs[] = {0, 1, -1, LLONG_MIN, LLONG_MAX, INT_MIN - 1LL, UINT_MAX + 1LL,
-                                0x123456789abcdefLL};
-const double kDoubles[] = {0.0,     -0.0,     1.5,      -2.25,    1e300,     -1e-300,      DBL_MAX,
-                           DBL_MIN, 5e-324, INFINITY, -INFINITY, NAN, 123456789.125};
+const long long kLongLongs[] = {
+    0, 1, -1, LLONG_MIN, LLONG_MAX, INT_MIN - 1LL, UINT_MAX + 1LL, 0x123456789abcdefLL};
+const double kDoubles[] = {0.0,     -0.0,   1.5,      -2.25,     1e300, -1e-300,      DBL_MAX,
+                           DBL_MIN, 5e-324, INFINITY, -INFINITY, NAN,   123456789.125};
 const long double kLongDoubles[] = {0.0L, -1.5L, 1e4000L, LDBL_MIN, 1e-4000L, INFINITY, NAN, 0.1L};
 
 template <class T, size_t N>

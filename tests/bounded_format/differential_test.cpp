@@ -28,8 +28,19 @@ struct Spec {
     int precision;     // -1: none
 };
 
-enum class Arg { kInt8, kInt16, kInt32, kInt64, kChar, kWideChar, kText, kWideText, kPointer,
-                 kDouble, kLongDouble };
+enum class Arg {
+    kInt8,
+    kInt16,
+    kInt32,
+    kInt64,
+    kChar,
+    kWideChar,
+    kText,
+    kWideText,
+    kPointer,
+    kDouble,
+    kLongDouble
+};
 
 struct TypedSpec {
     Spec spec;
@@ -84,17 +95,18 @@ std::vector<Conversion> IntegerConversions() {
         const char *base;
         Arg arg;
     } kSizes[] = {
-        {"hh", "hh", Arg::kInt8}, {"h", "h", Arg::kInt16},    {"", "", Arg::kInt32},
-        {"l", "l", Arg::kInt64},  {"ll", "ll", Arg::kInt64},  {"q", "ll", Arg::kInt64},
-        {"L", "ll", Arg::kInt64}, {"j", "j", Arg::kInt64},    {"z", "z", Arg::kInt64},
-        {"Z", "z", Arg::kInt64},  {"t", "t", Arg::kInt64},    {"I", "ll", Arg::kInt64},
-        {"I64", "ll", Arg::kInt64}, {"I32", "", Arg::kInt32}, {"w", "", Arg::kInt32},
+        {"hh", "hh", Arg::kInt8},   {"h", "h", Arg::kInt16},   {"", "", Arg::kInt32},
+        {"l", "l", Arg::kInt64},    {"ll", "ll", Arg::kInt64}, {"q", "ll", Arg::kInt64},
+        {"L", "ll", Arg::kInt64},   {"j", "j", Arg::kInt64},   {"z", "z", Arg::kInt64},
+        {"Z", "z", Arg::kInt64},    {"t", "t", Arg::kInt64},   {"I", "ll", Arg::kInt64},
+        {"I64", "ll", Arg::kInt64}, {"I32", "", Arg::kInt32},  {"w", "", Arg::kInt32},
         {"N", "", Arg::kInt32},
     };
     std::vector<Conversion> out;
     for (const auto &s : kSizes) {
         for (char letter : std::string("diouxX")) {
-            out.push_back({s.ours + std::string(1, letter), s.base + std::string(1, letter), s.arg});
+            out.push_back(
+                {s.ours + std::string(1, letter), s.base + std::string(1, letter), s.arg});
         }
     }
     return out;
@@ -108,13 +120,19 @@ const std::vector<TypedSpec> &Specs() {
                  {{"", -1}, {".", 0}, {".0", 0}, {".1", 1}, {".6", 6}, {".30", 30}, {".512", 512}},
                  IntegerConversions());
         AddSpecs(v, kAllFlags, {"", "1", "6"}, {{"", -1}},
-                 {{"c", "c", Arg::kChar}, {"hc", "c", Arg::kChar}, {"hC", "c", Arg::kChar},
-                  {"lc", "lc", Arg::kWideChar}, {"wc", "lc", Arg::kWideChar},
+                 {{"c", "c", Arg::kChar},
+                  {"hc", "c", Arg::kChar},
+                  {"hC", "c", Arg::kChar},
+                  {"lc", "lc", Arg::kWideChar},
+                  {"wc", "lc", Arg::kWideChar},
                   {"C", "lc", Arg::kWideChar}});
         AddSpecs(v, kAllFlags, {"", "1", "6", "25"},
                  {{"", -1}, {".0", 0}, {".1", 1}, {".6", 6}, {".30", 30}},
-                 {{"s", "s", Arg::kText}, {"hs", "s", Arg::kText}, {"hS", "s", Arg::kText},
-                  {"ls", "ls", Arg::kWideText}, {"ws", "ls", Arg::kWideText},
+                 {{"s", "s", Arg::kText},
+                  {"hs", "s", Arg::kText},
+                  {"hS", "s", Arg::kText},
+                  {"ls", "ls", Arg::kWideText},
+                  {"ws", "ls", Arg::kWideText},
                   {"S", "ls", Arg::kWideText}});
         AddSpecs(v, "-#0", {"", "1", "6", "25"}, {{"", -1}}, {{"p", "p", Arg::kPointer}});
         std::vector<Conversion> doubles;
@@ -136,26 +154,37 @@ const std::vector<TypedSpec> &Specs() {
 const std::string kLong100(100, 'x');
 const std::wstring kWideLong100(100, L'y');
 
-constexpr int kInt8Values[] = {SCHAR_MIN, SCHAR_MIN + 1, -2, -1, 0, 1, SCHAR_MAX - 1, SCHAR_MAX,
-                               UCHAR_MAX, UCHAR_MAX + 1};
-constexpr int kInt16Values[] = {SHRT_MIN, SHRT_MIN + 1, -2, -1, 0, 1, SHRT_MAX - 1, SHRT_MAX,
-                                USHRT_MAX, USHRT_MAX + 1};
-constexpr int kInt32Values[] = {INT_MIN, INT_MIN + 1, -2, -1, 0, 1, INT_MAX - 1, INT_MAX};
-constexpr long long kInt64Values[] = {LLONG_MIN, LLONG_MIN + 1, INT_MIN - 1LL, -2, -1, 0, 1,
-                                      UINT_MAX + 1LL, LLONG_MAX - 1, LLONG_MAX};
+constexpr int kInt8Values[] = {SCHAR_MIN, SCHAR_MIN + 1, -2,        -1,        0,
+                               1,         SCHAR_MAX - 1, SCHAR_MAX, UCHAR_MAX, UCHAR_MAX + 1};
+constexpr int kInt16Values[] = {SHRT_MIN, SHRT_MIN + 1, -2,       -1,        0,
+                                1,        SHRT_MAX - 1, SHRT_MAX, USHRT_MAX, USHRT_MAX + 1};
+// Type limits, and the numbers around a change in the count of digits.
+constexpr int kInt32Values[] = {INT_MIN,   INT_MIN + 1, -1000000000, -10,    -2,  -1,   0,
+                                1,         9,           10,          99,     100, 9999, 10000,
+                                999999999, 1000000000,  INT_MAX - 1, INT_MAX};
+constexpr long long kInt64Values[] = {LLONG_MIN,
+                                      LLONG_MIN + 1,
+                                      INT_MIN - 1LL,
+                                      -2,
+                                      -1,
+                                      0,
+                                      1,
+                                      UINT_MAX + 1LL,
+                                      999999999999999999LL,
+                                      1000000000000000000LL,
+                                      LLONG_MAX - 1,
+                                      LLONG_MAX};
 constexpr int kCharValues[] = {0, 'a', ' ', '~', 0xff};
 constexpr int kWideCharValues[] = {0, 'a', '~', 0x7f, 0x100};
 const char *const kTexts[] = {"", "a", "hello world", kLong100.c_str(), nullptr};
-const wchar_t *const kWideTexts[] = {L"", L"a", L"hello world", kWideLong100.c_str(), nullptr,
-                                     L"caf\u00e9"};
-const void *const kPointers[] = {nullptr, reinterpret_cast<void *>(1),
-                                 reinterpret_cast<void *>(0x1234),
-                                 reinterpret_cast<void *>(0xdeadbeefcafeULL),
-                                 reinterpret_cast<void *>(UINTPTR_MAX)};
-constexpr double kDoubles[] = {0.0,     -0.0,   1.0,      -1.5,     0.1,      123456.789,
-                               1e-300,  4.9e-324, DBL_MIN, DBL_MAX,  -DBL_MAX, INFINITY,
-                               -INFINITY, NAN};
-constexpr long double kLongDoubles[] = {0.0L,  -0.0L,   1.0L,    -1.5L,   0.1L,    1e-300L,
+const wchar_t *const kWideTexts[] = {L"",     L"a",        L"hello world", kWideLong100.c_str(),
+                                     nullptr, L"caf\u00e9"};
+const void *const kPointers[] = {
+    nullptr, reinterpret_cast<void *>(1), reinterpret_cast<void *>(0x1234),
+    reinterpret_cast<void *>(0xdeadbeefcafeULL), reinterpret_cast<void *>(UINTPTR_MAX)};
+constexpr double kDoubles[] = {0.0,      -0.0,    1.0,     -1.5,     0.1,      123456.789, 1e-300,
+                               4.9e-324, DBL_MIN, DBL_MAX, -DBL_MAX, INFINITY, -INFINITY,  NAN};
+constexpr long double kLongDoubles[] = {0.0L,     -0.0L,    1.0L,      -1.5L,   0.1L,     1e-300L,
                                         LDBL_MIN, LDBL_MAX, -LDBL_MAX, DBL_MAX, INFINITY, NAN};
 
 bool IsInteger(Arg a) { return a <= Arg::kInt64; }
@@ -171,12 +200,24 @@ void Sweep(bool (*filter)(Arg), Visit &&visit) {
         if (!filter(t.arg)) continue;
         const Spec &s = t.spec;
         switch (t.arg) {
-            case Arg::kInt8: for (int v : kInt8Values) visit(s, v); break;
-            case Arg::kInt16: for (int v : kInt16Values) visit(s, v); break;
-            case Arg::kInt32: for (int v : kInt32Values) visit(s, v); break;
-            case Arg::kInt64: for (long long v : kInt64Values) visit(s, v); break;
-            case Arg::kChar: for (int v : kCharValues) visit(s, v); break;
-            case Arg::kWideChar: for (int v : kWideCharValues) visit(s, v); break;
+            case Arg::kInt8:
+                for (int v : kInt8Values) visit(s, v);
+                break;
+            case Arg::kInt16:
+                for (int v : kInt16Values) visit(s, v);
+                break;
+            case Arg::kInt32:
+                for (int v : kInt32Values) visit(s, v);
+                break;
+            case Arg::kInt64:
+                for (long long v : kInt64Values) visit(s, v);
+                break;
+            case Arg::kChar:
+                for (int v : kCharValues) visit(s, v);
+                break;
+            case Arg::kWideChar:
+                for (int v : kWideCharValues) visit(s, v);
+                break;
             case Arg::kText:
                 for (const char *v : kTexts) {
                     if (v == nullptr && s.precision >= 0 && s.precision < 6) continue;
@@ -189,8 +230,12 @@ void Sweep(bool (*filter)(Arg), Visit &&visit) {
                     visit(s, v);
                 }
                 break;
-            case Arg::kPointer: for (const void *v : kPointers) visit(s, v); break;
-            case Arg::kDouble: for (double v : kDoubles) visit(s, v); break;
+            case Arg::kPointer:
+                for (const void *v : kPointers) visit(s, v);
+                break;
+            case Arg::kDouble:
+                for (double v : kDoubles) visit(s, v);
+                break;
             case Arg::kLongDouble:
                 for (long double v : kLongDoubles) {
                     // The C library takes milliseconds for the 4933 digits of %Lf of the
@@ -205,10 +250,7 @@ void Sweep(bool (*filter)(Arg), Visit &&visit) {
 }
 
 template <class T>
-    requires std::is_arithmetic_v<T>
-std::string Show(T v) {
-    return std::to_string(v);
-}
+requires std::is_arithmetic_v<T> std::string Show(T v) { return std::to_string(v); }
 std::string Show(double v) {
     char b[64];
     std::snprintf(b, sizeof b, "%a", v);
@@ -266,17 +308,15 @@ void Compare(Mismatches &m, const Spec &s, A... args) {
     m.Add(line);
 }
 
-class SingleConversions : public ::testing::TestWithParam<bool (*)(Arg)> {};
-
-TEST_P(SingleConversions, MatchTheCLibrary) {
+void ExpectSweepMatches(bool (*filter)(Arg)) {
     Mismatches m;
-    Sweep(GetParam(), [&m](const Spec &s, auto v) { Compare(m, s, v); });
+    Sweep(filter, [&m](const Spec &s, auto v) { Compare(m, s, v); });
     EXPECT_EQ(m.Total(), 0u) << m.Dump();
 }
 
-INSTANTIATE_TEST_SUITE_P(Integers, SingleConversions, ::testing::Values(IsInteger));
-INSTANTIATE_TEST_SUITE_P(TextAndPointers, SingleConversions, ::testing::Values(IsText));
-INSTANTIATE_TEST_SUITE_P(Floating, SingleConversions, ::testing::Values(IsFloating));
+TEST(FormatDifferential, Integers) { ExpectSweepMatches(IsInteger); }
+TEST(FormatDifferential, CharactersStringsAndPointers) { ExpectSweepMatches(IsText); }
+TEST(FormatDifferential, Floating) { ExpectSweepMatches(IsFloating); }
 
 // The longest floating texts there are: they must fit the text block.
 TEST(FormatDifferential, LongestFloatingTexts) {
@@ -296,14 +336,12 @@ TEST(FormatDifferential, LongestFloatingTexts) {
 constexpr int kStarWidths[] = {-30, -1, 0, 1, 7, 30};
 constexpr int kStarPrecisions[] = {-5, -1, 0, 1, 8, 512};
 
-const Spec kWidthOnly[] = {{"%*d", "%*d", -1}, {"%-*x", "%-*x", -1},
-                                      {"%0*lld", "%0*lld", -1}, {"%*s", "%*s", -1}};
-const Spec kPrecisionOnly[] = {{"%.*d", "%.*d", 0}, {"%.*s", "%.*s", 0},
-                                          {"%.*e", "%.*e", 0}};
-const Spec kBoth[] = {{"%*.*d", "%*.*d", 0}, {"%-*.*o", "%-*.*o", 0},
-                                 {"%0*.*i", "%0*.*i", 0}, {"%+*.*u", "%+*.*u", 0},
-                                 {"%-*.*s", "%-*.*s", 0}, {"%*.*f", "%*.*f", 0},
-                                 {"%0*.*g", "%0*.*g", 0}};
+const Spec kWidthOnly[] = {
+    {"%*d", "%*d", -1}, {"%-*x", "%-*x", -1}, {"%0*lld", "%0*lld", -1}, {"%*s", "%*s", -1}};
+const Spec kPrecisionOnly[] = {{"%.*d", "%.*d", 0}, {"%.*s", "%.*s", 0}, {"%.*e", "%.*e", 0}};
+const Spec kBoth[] = {{"%*.*d", "%*.*d", 0},   {"%-*.*o", "%-*.*o", 0}, {"%0*.*i", "%0*.*i", 0},
+                      {"%+*.*u", "%+*.*u", 0}, {"%-*.*s", "%-*.*s", 0}, {"%*.*f", "%*.*f", 0},
+                      {"%0*.*g", "%0*.*g", 0}};
 
 template <class Visit>
 void SweepStars(bool withFloats, Visit &&visit) {
@@ -342,15 +380,15 @@ TEST(FormatDifferential, StarWidthsAndPrecisions) {
 // Formats of several conversions among plain text, as the charger code uses
 // them, and some mixed ones.
 const Spec kMixed[] = {
-        {"hidl %s %d", "hidl %s %d", -1},
-        {"%s %s %d", "%s %s %d", -1},
-        {"type=%s,errcode=%d,info=%d", "type=%s,errcode=%d,info=%d", -1},
-        {"%5d|%-5s|%05x|%%|%c", "%5d|%-5s|%05x|%%|%c", -1},
-        {"[%lld] %hhu %#o %p", "[%lld] %hhu %#o %p", -1},
-        {"%ls=%lc;%S", "%ls=%lc;%S", -1},
-        {"%I64d/%I32u/%Zu", "%lld/%u/%zu", -1},
-        {"plain text only, no directive at all, a little longer than a line",
-         "plain text only, no directive at all, a little longer than a line", -1},
+    {"hidl %s %d", "hidl %s %d", -1},
+    {"%s %s %d", "%s %s %d", -1},
+    {"type=%s,errcode=%d,info=%d", "type=%s,errcode=%d,info=%d", -1},
+    {"%5d|%-5s|%05x|%%|%c", "%5d|%-5s|%05x|%%|%c", -1},
+    {"[%lld] %hhu %#o %p", "[%lld] %hhu %#o %p", -1},
+    {"%ls=%lc;%S", "%ls=%lc;%S", -1},
+    {"%I64d/%I32u/%Zu", "%lld/%u/%zu", -1},
+    {"plain text only, no directive at all, a little longer than a line",
+     "plain text only, no directive at all, a little longer than a line", -1},
 };
 
 template <class Visit>

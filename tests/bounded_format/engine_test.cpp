@@ -4,8 +4,8 @@
 // conversions.
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <climits>
+#include <clocale>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -183,6 +183,7 @@ TEST(OutputEngine, CharactersAndStrings) {
         ROW(32, 4, "wide", "%ls", L"wide"),
         ROW(32, 4, "Wide", "%S", L"Wide"),
         ROW(32, 6, "narrow", "%hS", "narrow"),
+        ROW(32, 2, "hh", "%hhS", L"hh"),  // hh is no short: S stays wide
         ROW(32, 2, "ws", "%ws", L"ws"),
         ROW(32, 3, "ABc", "%lc%C%hC", L'A', L'B', 'c'),
         ROW(32, 1, "w", "%wc", L'w'),
@@ -224,6 +225,8 @@ TEST(OutputEngine, TruncationAndFailure) {
         // a cut ends the run before the bad directive is reached.
         ROW(4, kFail, "", "abcd%n", 0),
         ROW(3, kCut, "ab", "abcd%n", 0),
+        ROW(8, kCut, "1234567", "%d", 123456789),
+        ROW(4, kCut, "-12", "%d", -1234),
         ROW(4, kCut, "   ", "%10d", 1),
         ROW(4, kCut, "1  ", "%-6d|", 1),
         ROW(4, kCut, "-00", "%06d", -1),

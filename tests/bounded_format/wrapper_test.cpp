@@ -27,13 +27,13 @@ struct WrapperCase {
     Fn fn;
     bool nullDest;
     size_t destSize;
-    size_t count;        // snprintf_s only
+    size_t count;  // snprintf_s only
     const char *format;
-    const char *arg;     // the %s argument; nullptr: the int 10 or 12345678 of a %d format
+    const char *arg;  // the %s argument; nullptr: the int 10 or 12345678 of a %d format
     int number;
     int result;
-    const char *text;    // the string at dest afterwards, or kNothing
-    size_t extent;       // bytes from the start that may have changed
+    const char *text;  // the string at dest afterwards, or kNothing
+    size_t extent;     // bytes from the start that may have changed
 };
 
 const WrapperCase kCases[] = {
@@ -46,8 +46,8 @@ const WrapperCase kCases[] = {
     {"sprintf null format", Fn::kSprintf, false, 8, 0, kNullFormat, "x", 0, -1, "", 1},
     {"sprintf null dest", Fn::kSprintf, true, 8, 0, "%s", "x", 0, -1, kNothing, 0},
     {"sprintf destSize 0", Fn::kSprintf, false, 0, 0, "%s", "x", 0, -1, kNothing, 0},
-    {"sprintf destSize above limit", Fn::kSprintf, false, kLimit + 1, 0, "%s", "x", 0, -1,
-     kNothing, 0},
+    {"sprintf destSize above limit", Fn::kSprintf, false, kLimit + 1, 0, "%s", "x", 0, -1, kNothing,
+     0},
     {"sprintf destSize at limit", Fn::kSprintf, false, kLimit, 0, "%s", "abc", 0, 3, "abc", 4},
     // snprintf_s
     {"snprintf fits", Fn::kSnprintf, false, 32, 31, "%d", nullptr, 10, 2, "10", 3},
@@ -61,10 +61,10 @@ const WrapperCase kCases[] = {
      4},
     {"snprintf count above destSize, too long", Fn::kSnprintf, false, 4, 100, "%s", "hello", 0, -1,
      "", 4},
-    {"snprintf count equal destSize fits", Fn::kSnprintf, false, 6, 6, "%s", "hello", 0, 5,
-     "hello", 6},
-    {"snprintf count equal destSize, no room", Fn::kSnprintf, false, 5, 5, "%s", "hello", 0, -1,
-     "", 5},
+    {"snprintf count equal destSize fits", Fn::kSnprintf, false, 6, 6, "%s", "hello", 0, 5, "hello",
+     6},
+    {"snprintf count equal destSize, no room", Fn::kSnprintf, false, 5, 5, "%s", "hello", 0, -1, "",
+     5},
     {"snprintf count at limit", Fn::kSnprintf, false, 64, kLimit - 1, "%s", "abc", 0, 3, "abc", 4},
     {"snprintf count above limit", Fn::kSnprintf, false, 64, kLimit, "%s", "abc", 0, -1, "", 1},
     {"snprintf both at limit", Fn::kSnprintf, false, kLimit, kLimit - 1, "%s", "abc", 0, 3, "abc",
