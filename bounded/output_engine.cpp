@@ -180,7 +180,7 @@ struct PrintDirective {
 
 // Kept while one floating conversion runs.
 struct FloatWork {
-    char spec[32];        // the one-conversion format, rebuilt from the directive
+    char floatFormat[32];        // the one-conversion format, rebuilt from the directive
     char *textAllocated;  // text block when the text may not fit the work buffer
     int textCapacity;
 };
@@ -566,12 +566,12 @@ void ConvertInteger(Output &out, PrintDirective &pd, va_list *args) {
 // The one-conversion format for the platform, rebuilt from the directive:
 // flags, width and precision as numbers, L for a long double. No '*' and no
 // size letter of ours reaches the platform.
-void BuildFloatSpec(const PrintDirective &pd, char letter, int precision, char *spec) {
+void BuildFloatFormat(const PrintDirective &pd, char letter, int precision, char *floatFormat) {
     constexpr struct {
         int flag;
         char c;
     } kFlagChars[] = {{kLeft, '-'}, {kPlus, '+'}, {kSpace, ' '}, {kAlternate, '#'}, {kZero, '0'}};
-    char *s = spec;
+    char *s = floatFormat;
     *s++ = '%';
     for (const auto &f : kFlagChars) {
         if ((pd.flags & f.flag) != 0) *s++ = f.c;
@@ -620,9 +620,9 @@ void ConvertFloat(Output &out, PrintDirective &pd, char letter, va_list *args) {
         if (fw.textAllocated == nullptr) return;
         text = fw.textAllocated;
     }
-    BuildFloatSpec(pd, letter, precision, fw.spec);
-    int n = isLong ? SecFormatFloat(text, fw.spec, longValue)
-                   : SecFormatFloat(text, fw.spec, value);
+    BuildFloatFormat(pd, letter, precision, fw.floatFormat);
+    int n = isLong ? SecFormatFloat(text, fw.floatFormat, longValue)
+                   : SecFormatFloat(text, fw.floatFormat, value);
     if (n >= 0 && n < fw.textCapacity) PutRun(out, text, static_cast<size_t>(n));
     free(fw.textAllocated);
     fw = FloatWork{};

@@ -36,13 +36,13 @@ int FilterLevel(char c) {
 // ANDROID_LOG_TAGS holds blank-separated "tag:letter" entries; "*" is every
 // tag. An entry for the line's own tag wins over "*". Read at every line.
 bool Shown(int prio, const char* tag) {
-    const char* spec = getenv("ANDROID_LOG_TAGS");
-    if (spec == nullptr) return true;
+    const char* tags = getenv("ANDROID_LOG_TAGS");
+    if (tags == nullptr) return true;
     const char* t = tag ? tag : "";
     size_t tagLen = strlen(t);
     int wildcard = ANDROID_LOG_VERBOSE;
     int own = -1;
-    const char* p = spec;
+    const char* p = tags;
     while (*p != '\0') {
         while (*p == ' ' || *p == '\t') ++p;
         const char* start = p;

@@ -22,7 +22,7 @@
 
 namespace {
 
-struct Spec {
+struct FormatPair {
     std::string ours;  // as given to snprintf_s
     std::string base;  // the same conversion spelled for the C library
     int precision;     // -1: none
@@ -42,8 +42,8 @@ enum class Arg {
     kLongDouble
 };
 
-struct TypedSpec {
-    Spec spec;
+struct TypedPair {
+    FormatPair pair;
     Arg arg;
 };
 
@@ -75,7 +75,7 @@ struct Conversion {
 };
 
 // flags x widths x precisions x conversions.
-void AddSpecs(std::vector<TypedSpec> &out, const char *flags, std::vector<const char *> widths,
+void AddSpecs(std::vector<TypedPair> &out, const char *flags, std::vector<const char *> widths,
               std::vector<Precision> precisions, std::vector<Conversion> conversions) {
     for (const std::string &f : FlagSets(flags)) {
         for (const char *w : widths) {
@@ -113,9 +113,9 @@ std::vector<Conversion> IntegerConversions() {
 }
 
 // The whole sweep, floating conversions last.
-const std::vector<TypedSpec> &Specs() {
-    static const std::vector<TypedSpec> specs = [] {
-        std::vector<TypedSpec> v;
+const std::vector<TypedPair> &Pairs() {
+    static const std::vector<TypedPair> pairs = [] {
+        std::vector<TypedPair> v;
         AddSpecs(v, kAllFlags, {"", "1", "6", "25"},
                  {{"", -1}, {".", 0}, {".0", 0}, {".1", 1}, {".6", 6}, {".30", 30}, {".512", 512}},
                  IntegerConversions());
@@ -148,7 +148,7 @@ const std::vector<TypedSpec> &Specs() {
                  {{"", -1}, {".0", 0}, {".1", 1}, {".6", 6}, {".21", 21}}, longDoubles);
         return v;
     }();
-    return specs;
+    return pairs;
 }
 
 const std::string kLong100(100, 'x');
@@ -192,13 +192,13 @@ bool IsText(Arg a) { return a > Arg::kInt64 && a < Arg::kDouble; }
 bool IsFloating(Arg a) { return a >= Arg::kDouble; }
 bool IsNotFloating(Arg a) { return !IsFloating(a); }
 
-// Calls visit(spec, value) for every spec whose argument passes the filter
+// Calls visit(pair, value) for every pair whose argument passes the filter
 // and every value of that argument.
 template <class Visit>
 void Sweep(bool (*filter)(Arg), Visit &&visit) {
-    for (const TypedSpec &t : Specs()) {
+    for (const TypedPair &t : Pairs()) {
         if (!filter(t.arg)) continue;
-        const Spec &s = t.spec;
+        const FormatPair &s = t.pair;
         switch (t.arg) {
             case Arg::kInt8:
                 for (int v : kInt8Values) visit(s, v);
@@ -295,7 +295,7 @@ class Mismatches {
 constexpr size_t kOut = 8192;  // holds every output of the sweep
 
 template <class... A>
-void Compare(Mismatches &m, const Spec &s, A... args) {
+void Compare(Mismatches &m, const FormatPair &s, A... args) {
     char ours[kOut];
     char base[kOut];
     int n = snprintf_s(ours, kOut, kOut - 1, s.ours.c_str(), args...);
@@ -310,7 +310,7 @@ void Compare(Mismatches &m, const Spec &s, A... args) {
 
 void ExpectSweepMatches(bool (*filter)(Arg)) {
     Mismatches m;
-    Sweep(filter, [&m](const Spec &s, auto v) { Compare(m, s, v); });
+    Sweep(filter, [&m](const FormatPair &s, auto v) { Compare(m, s, v); });
     EXPECT_EQ(m.Total(), 0u) << m.Dump();
 }
 
@@ -322,12 +322,12 @@ TEST(FormatDifferential, Floating) { ExpectSweepMatches(IsFloating); }
 TEST(FormatDifferential, LongestFloatingTexts) {
     Mismatches m;
     for (const char *f : {"%Lf", "%+.3LF", "%#.0Lf", "%-4980.1Lf|", "%.600Lf"}) {
-        Compare(m, Spec{f, f, -1}, LDBL_MAX);
-        Compare(m, Spec{f, f, -1}, -LDBL_MAX);
+        Compare(m, FormatPair{f, f, -1}, LDBL_MAX);
+        Compare(m, FormatPair{f, f, -1}, -LDBL_MAX);
     }
     for (const char *f : {"%f", "%+.600F", "%#.0f", "%-400.1f|", "%.600e", "%.600g"}) {
-        Compare(m, Spec{f, f, -1}, -DBL_MAX);
-        Compare(m, Spec{f, f, -1}, 4.9e-324);
+        Compare(m, FormatPair{f, f, -1}, -DBL_MAX);
+        Compare(m, FormatPair{f, f, -1}, 4.9e-324);
     }
     EXPECT_EQ(m.Total(), 0u) << m.Dump();
 }
@@ -336,16 +336,16 @@ TEST(FormatDifferential, LongestFloatingTexts) {
 constexpr int kStarWidths[] = {-30, -1, 0, 1, 7, 30};
 constexpr int kStarPrecisions[] = {-5, -1, 0, 1, 8, 512};
 
-const Spec kWidthOnly[] = {
+const FormatPair kWidthOnly[] = {
     {"%*d", "%*d", -1}, {"%-*x", "%-*x", -1}, {"%0*lld", "%0*lld", -1}, {"%*s", "%*s", -1}};
-const Spec kPrecisionOnly[] = {{"%.*d", "%.*d", 0}, {"%.*s", "%.*s", 0}, {"%.*e", "%.*e", 0}};
-const Spec kBoth[] = {{"%*.*d", "%*.*d", 0},   {"%-*.*o", "%-*.*o", 0}, {"%0*.*i", "%0*.*i", 0},
+const FormatPair kPrecisionOnly[] = {{"%.*d", "%.*d", 0}, {"%.*s", "%.*s", 0}, {"%.*e", "%.*e", 0}};
+const FormatPair kBoth[] = {{"%*.*d", "%*.*d", 0},   {"%-*.*o", "%-*.*o", 0}, {"%0*.*i", "%0*.*i", 0},
                       {"%+*.*u", "%+*.*u", 0}, {"%-*.*s", "%-*.*s", 0}, {"%*.*f", "%*.*f", 0},
                       {"%0*.*g", "%0*.*g", 0}};
 
 template <class Visit>
 void SweepStars(bool withFloats, Visit &&visit) {
-    auto values = [&visit, withFloats](const Spec &s, auto... stars) {
+    auto values = [&visit, withFloats](const FormatPair &s, auto... stars) {
         char last = s.ours.back();
         if (last == 's') {
             for (const char *t : {"", "abc", "hello world"}) visit(s, stars..., t);
@@ -358,13 +358,13 @@ void SweepStars(bool withFloats, Visit &&visit) {
             for (int v : {INT_MIN, -1, 0, 1, INT_MAX}) visit(s, stars..., v);
         }
     };
-    for (const Spec &s : kWidthOnly) {
+    for (const FormatPair &s : kWidthOnly) {
         for (int w : kStarWidths) values(s, w);
     }
-    for (const Spec &s : kPrecisionOnly) {
+    for (const FormatPair &s : kPrecisionOnly) {
         for (int p : kStarPrecisions) values(s, p);
     }
-    for (const Spec &s : kBoth) {
+    for (const FormatPair &s : kBoth) {
         for (int w : kStarWidths) {
             for (int p : kStarPrecisions) values(s, w, p);
         }
@@ -373,13 +373,13 @@ void SweepStars(bool withFloats, Visit &&visit) {
 
 TEST(FormatDifferential, StarWidthsAndPrecisions) {
     Mismatches m;
-    SweepStars(true, [&m](const Spec &s, auto... a) { Compare(m, s, a...); });
+    SweepStars(true, [&m](const FormatPair &s, auto... a) { Compare(m, s, a...); });
     EXPECT_EQ(m.Total(), 0u) << m.Dump();
 }
 
 // Formats of several conversions among plain text, as the charger code uses
 // them, and some mixed ones.
-const Spec kMixed[] = {
+const FormatPair kMixed[] = {
     {"hidl %s %d", "hidl %s %d", -1},
     {"%s %s %d", "%s %s %d", -1},
     {"type=%s,errcode=%d,info=%d", "type=%s,errcode=%d,info=%d", -1},
@@ -393,7 +393,7 @@ const Spec kMixed[] = {
 
 template <class Visit>
 void SweepMixed(Visit &&visit) {
-    const Spec *k = kMixed;
+    const FormatPair *k = kMixed;
     visit(k[0], "sc", 1);
     visit(k[1], "buck", "mainsc", -7);
     visit(k[2], "lvc", 12, -3);
@@ -406,7 +406,7 @@ void SweepMixed(Visit &&visit) {
 
 TEST(FormatDifferential, MixedFormats) {
     Mismatches m;
-    SweepMixed([&m](const Spec &s, auto... a) { Compare(m, s, a...); });
+    SweepMixed([&m](const FormatPair &s, auto... a) { Compare(m, s, a...); });
     EXPECT_EQ(m.Total(), 0u) << m.Dump();
 }
 
@@ -414,7 +414,7 @@ TEST(FormatDifferential, MixedFormats) {
 // keeps what snprintf keeps and reports destSize - 1; snprintf_s with
 // count destSize - 1 keeps the same and reports -1.
 template <class... A>
-void CompareCuts(Mismatches &m, const Spec &s, A... args) {
+void CompareCuts(Mismatches &m, const FormatPair &s, A... args) {
     int len = std::snprintf(nullptr, 0, s.base.c_str(), args...);
     for (int size = 1; size <= len + 2; ++size) {
         char base[256];
@@ -436,19 +436,19 @@ void CompareCuts(Mismatches &m, const Spec &s, A... args) {
 
 TEST(FormatDifferential, EveryDestinationSize) {
     Mismatches m;
-    SweepMixed([&m](const Spec &s, auto... a) { CompareCuts(m, s, a...); });
-    CompareCuts(m, Spec{"%25s|", "%25s|", -1}, "abc");
-    CompareCuts(m, Spec{"%-10d|", "%-10d|", -1}, -42);
-    CompareCuts(m, Spec{"%#012x", "%#012x", -1}, 0xabcdef);
-    CompareCuts(m, Spec{"%+.3e", "%+.3e", -1}, -12345.678);
+    SweepMixed([&m](const FormatPair &s, auto... a) { CompareCuts(m, s, a...); });
+    CompareCuts(m, FormatPair{"%25s|", "%25s|", -1}, "abc");
+    CompareCuts(m, FormatPair{"%-10d|", "%-10d|", -1}, -42);
+    CompareCuts(m, FormatPair{"%#012x", "%#012x", -1}, 0xabcdef);
+    CompareCuts(m, FormatPair{"%+.3e", "%+.3e", -1}, -12345.678);
     EXPECT_EQ(m.Total(), 0u) << m.Dump();
 }
 
 TEST(FormatAllocation, NonFloatingFormatsAllocateNothing) {
     if (!charger_test::AllocCountingAvailable()) GTEST_SKIP() << "allocation counting unavailable";
     size_t calls = 0;
-    Specs();  // built before counting starts
-    auto call = [&calls](const Spec &s, auto... a) {
+    Pairs();  // built before counting starts
+    auto call = [&calls](const FormatPair &s, auto... a) {
         char d[kOut];
         snprintf_s(d, kOut, kOut - 1, s.ours.c_str(), a...);
         ++calls;
