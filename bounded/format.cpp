@@ -62,7 +62,7 @@ int FormatTruncated(char *dest, size_t destSize, const char *format, va_list *ar
 
 }  // namespace
 
-SEC_OUTPUT_EXPORT int vsprintf_s(char *dest, size_t destSize, const char *format, va_list argList) {
+extern "C" int vsprintf_s(char *dest, size_t destSize, const char *format, va_list argList) {
     va_list args;
     va_copy(args, argList);
     int n = FormatWhole(dest, destSize, format, &args);
@@ -70,7 +70,7 @@ SEC_OUTPUT_EXPORT int vsprintf_s(char *dest, size_t destSize, const char *format
     return n;
 }
 
-SEC_OUTPUT_EXPORT int vsnprintf_s(char *dest, size_t destSize, size_t count, const char *format,
+extern "C" int vsnprintf_s(char *dest, size_t destSize, size_t count, const char *format,
                                   va_list argList) {
     va_list args;
     va_copy(args, argList);
@@ -79,7 +79,7 @@ SEC_OUTPUT_EXPORT int vsnprintf_s(char *dest, size_t destSize, size_t count, con
     return n;
 }
 
-SEC_OUTPUT_EXPORT int vsnprintf_truncated_s(char *dest, size_t destSize, const char *format,
+extern "C" int vsnprintf_truncated_s(char *dest, size_t destSize, const char *format,
                                             va_list argList) {
     va_list args;
     va_copy(args, argList);
@@ -88,7 +88,7 @@ SEC_OUTPUT_EXPORT int vsnprintf_truncated_s(char *dest, size_t destSize, const c
     return n;
 }
 
-SEC_OUTPUT_EXPORT int sprintf_s(char *dest, size_t destSize, const char *format, ...) {
+extern "C" int sprintf_s(char *dest, size_t destSize, const char *format, ...) {
     va_list args;
     va_start(args, format);
     int n = FormatWhole(dest, destSize, format, &args);
@@ -96,7 +96,7 @@ SEC_OUTPUT_EXPORT int sprintf_s(char *dest, size_t destSize, const char *format,
     return n;
 }
 
-SEC_OUTPUT_EXPORT int snprintf_s(char *dest, size_t destSize, size_t count, const char *format,
+extern "C" int snprintf_s(char *dest, size_t destSize, size_t count, const char *format,
                                  ...) {
     va_list args;
     va_start(args, format);
@@ -105,7 +105,7 @@ SEC_OUTPUT_EXPORT int snprintf_s(char *dest, size_t destSize, size_t count, cons
     return n;
 }
 
-SEC_OUTPUT_EXPORT int snprintf_truncated_s(char *dest, size_t destSize, const char *format, ...) {
+extern "C" int snprintf_truncated_s(char *dest, size_t destSize, const char *format, ...) {
     va_list args;
     va_start(args, format);
     int n = FormatTruncated(dest, destSize, format, &args);

@@ -976,7 +976,7 @@ int InputS(ScanSource *record, const unsigned char *f, va_list *ap) {
 
 }  // namespace
 
-extern "C" SEC_INPUT_EXPORT int SecInputS(SecFileStream *stream, const char *format,
+extern "C" int SecInputS(SecFileStream *stream, const char *format,
                                           va_list argList) {
     if (!SourceUsable(stream) || format == nullptr) return -1;
     va_list ap;
@@ -992,7 +992,7 @@ extern "C" SEC_INPUT_EXPORT int SecInputS(SecFileStream *stream, const char *for
     return result;
 }
 
-extern "C" SEC_INPUT_EXPORT void SecClearDestBuf(const char *buffer, const char *format,
+extern "C" void SecClearDestBuf(const char *buffer, const char *format,
                                                  va_list argList) {
     if (format == nullptr) return;
     const char *percent = strchr(format, '%');

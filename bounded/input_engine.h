@@ -15,8 +15,6 @@
 
 #include "charger_bounded.h"
 
-#define SEC_INPUT_EXPORT __attribute__((visibility("default")))
-
 #ifdef __cplusplus
 extern "C" {
 #endif

@@ -49,7 +49,7 @@ extern "C" int SecMemcpyError(void *dest, size_t destSize, const void *src, size
 }
 
 // Small blocks are moved inline, which spares the call into the platform.
-SEC_EXPORT int memcpy_s(void *dest, size_t destSize, const void *src, size_t count) {
+extern "C" int memcpy_s(void *dest, size_t destSize, const void *src, size_t count) {
     if (destSize <= sec::kMaxSize && CopyAccepted(dest, destSize, src, count)) [[likely]] {
         if (count <= sec::kSmallBlock) [[likely]] {
             sec::CopySmallBlock(static_cast<unsigned char *>(dest),
@@ -62,14 +62,14 @@ SEC_EXPORT int memcpy_s(void *dest, size_t destSize, const void *src, size_t cou
     return SecMemcpyError(dest, destSize, src, count);
 }
 
-SEC_EXPORT int memcpy_sOptAsm(void *dest, size_t destSize, const void *src, size_t count) {
+extern "C" int memcpy_sOptAsm(void *dest, size_t destSize, const void *src, size_t count) {
     if (destSize <= sec::kMaxSize && CopyAccepted(dest, destSize, src, count)) [[likely]] {
         return OptCopy(dest, src, count);
     }
     return SecMemcpyError(dest, destSize, src, count);
 }
 
-SEC_EXPORT int memcpy_sOptTc(void *dest, size_t destSize, const void *src, size_t count) {
+extern "C" int memcpy_sOptTc(void *dest, size_t destSize, const void *src, size_t count) {
     if (CopyAccepted(dest, destSize, src, count)) [[likely]] {
         return OptCopy(dest, src, count);
     }

@@ -35,7 +35,7 @@ SEC_INLINE void OptFill(void *dest, int value, size_t count) {
 }  // namespace
 
 // Small fills are done inline, which spares the call into the platform.
-SEC_EXPORT int memset_s(void *dest, size_t destSize, int value, size_t count) {
+extern "C" int memset_s(void *dest, size_t destSize, int value, size_t count) {
     if (dest != nullptr && destSize <= sec::kMaxSize && count <= destSize) [[likely]] {
         if (count <= sec::kSmallBlock) [[likely]] {
             sec::FillSmallBlock(static_cast<unsigned char *>(dest),
@@ -48,7 +48,7 @@ SEC_EXPORT int memset_s(void *dest, size_t destSize, int value, size_t count) {
     return SecMemsetError(dest, destSize, value, count);
 }
 
-SEC_EXPORT int memset_sOptAsm(void *dest, size_t destSize, int value, size_t count) {
+extern "C" int memset_sOptAsm(void *dest, size_t destSize, int value, size_t count) {
     if (dest != nullptr && destSize <= sec::kMaxSize && count <= destSize) [[likely]] {
         OptFill(dest, value, count);
         return CHARGER_EOK;
@@ -56,7 +56,7 @@ SEC_EXPORT int memset_sOptAsm(void *dest, size_t destSize, int value, size_t cou
     return SecMemsetError(dest, destSize, value, count);
 }
 
-SEC_EXPORT int memset_sOptTc(void *dest, size_t destSize, int value, size_t count) {
+extern "C" int memset_sOptTc(void *dest, size_t destSize, int value, size_t count) {
     if (dest != nullptr && count <= destSize) [[likely]] {
         OptFill(dest, value, count);
         return CHARGER_EOK;

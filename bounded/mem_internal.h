@@ -7,8 +7,6 @@
 
 #include "charger_bounded.h"
 
-// The library is built with hidden visibility; the bounded family is exported.
-#define SEC_EXPORT extern "C" __attribute__((visibility("default")))
 // The small-block steps must land inside the entry that uses them.
 #define SEC_INLINE inline __attribute__((always_inline))
 

@@ -893,7 +893,7 @@ extern "C" int SecFormat(char *dest, size_t size, const char *format, va_list *a
     return Finish(dest, size, out);
 }
 
-SEC_OUTPUT_EXPORT int SecVsnprintfImpl(char *dest, size_t size, const char *format,
+extern "C" int SecVsnprintfImpl(char *dest, size_t size, const char *format,
                                        va_list argList) {
     // The formatters check these; a direct caller gets the same refusal.
     if (dest == nullptr || size == 0 || size > CHARGER_BOUNDED_MAX) return -1;

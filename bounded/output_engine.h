@@ -8,9 +8,6 @@
 
 #include "charger_bounded.h"
 
-// The library is built with hidden visibility; the formatters are exported.
-#define SEC_OUTPUT_EXPORT extern "C" __attribute__((visibility("default")))
-
 namespace sec_output {
 
 inline constexpr int kWorkSize = 512;         // work buffer of one conversion

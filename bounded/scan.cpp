@@ -4,7 +4,7 @@
 
 #include "bounded/input_engine.h"
 
-extern "C" SEC_INPUT_EXPORT int vsscanf_s(const char *buffer, const char *format, va_list argList) {
+extern "C" int vsscanf_s(const char *buffer, const char *format, va_list argList) {
     if (buffer == nullptr || format == nullptr) return -1;
     const size_t length = strnlen(buffer, CHARGER_BOUNDED_MAX + 1);
     if (length == 0 || length > CHARGER_BOUNDED_MAX) {
@@ -17,7 +17,7 @@ extern "C" SEC_INPUT_EXPORT int vsscanf_s(const char *buffer, const char *format
     return result < 0 ? -1 : result;
 }
 
-extern "C" SEC_INPUT_EXPORT int sscanf_s(const char *buffer, const char *format, ...) {
+extern "C" int sscanf_s(const char *buffer, const char *format, ...) {
     va_list argList;
     va_start(argList, format);
     const int result = vsscanf_s(buffer, format, argList);

@@ -17,7 +17,7 @@ inline bool StringsApart(const char *dest, const char *src, size_t n) {
 
 }  // namespace
 
-SEC_EXPORT int strncpy_error(char *dest, size_t destSize, const char *src, size_t count) {
+extern "C" int strncpy_error(char *dest, size_t destSize, const char *src, size_t count) {
     if (!SizeInRange(destSize)) return CHARGER_ERANGE;
     if (dest == nullptr) return CHARGER_EINVAL;
     if (src == nullptr) {
@@ -40,7 +40,7 @@ SEC_EXPORT int strncpy_error(char *dest, size_t destSize, const char *src, size_
     return CHARGER_EOK;
 }
 
-SEC_EXPORT int strncpy_s(char *dest, size_t destSize, const char *src, size_t count) {
+extern "C" int strncpy_s(char *dest, size_t destSize, const char *src, size_t count) {
     if (dest == nullptr || src == nullptr || !SizeInRange(destSize) || !SizeInRange(count)) {
         return strncpy_error(dest, destSize, src, count);
     }
@@ -63,7 +63,7 @@ SEC_EXPORT int strncpy_s(char *dest, size_t destSize, const char *src, size_t co
     return CHARGER_EOK;
 }
 
-SEC_EXPORT int strncat_s(char *dest, size_t destSize, const char *src, size_t count) {
+extern "C" int strncat_s(char *dest, size_t destSize, const char *src, size_t count) {
     if (!SizeInRange(destSize)) return CHARGER_ERANGE;
     if (dest == nullptr) return CHARGER_EINVAL;
     if (src == nullptr) {

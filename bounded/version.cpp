@@ -6,7 +6,7 @@ constexpr unsigned short kSecureCVersionNumber = 0x0509;
 constexpr const char kSecureCVersionText[] = "Zunra Secure C V100R001C01SPC009B003";
 }  // namespace
 
-SEC_EXPORT const char *GetKvSecureCVersion(unsigned short *verNumber) {
+extern "C" const char *GetKvSecureCVersion(unsigned short *verNumber) {
     if (verNumber != nullptr) *verNumber = kSecureCVersionNumber;
     return kSecureCVersionText;
 }

@@ -10,8 +10,6 @@
 #include "soh/soh.h"
 #include "write/kv_write.h"
 
-#define KV_EXPORT __attribute__((visibility("default")))
-
 namespace {
 
 // The state-of-health scenes read the caller's text with this usable length.
@@ -46,7 +44,7 @@ int32_t KvFindWriteScene(const char *testScene) {
     return -1;
 }
 
-KV_EXPORT int KvCommGetPowerState(const char *testScene, char *result) {
+int KvCommGetPowerState(const char *testScene, char *result) {
     if (testScene == nullptr) {
         __android_log_print(ANDROID_LOG_ERROR, nullptr, "%s: parameters testScene null\n",
                             "KvCommGetPowerState");
@@ -74,7 +72,7 @@ KV_EXPORT int KvCommGetPowerState(const char *testScene, char *result) {
     return code;
 }
 
-KV_EXPORT int KvCommSetPowerState(const char *testScene, const char *value) {
+int KvCommSetPowerState(const char *testScene, const char *value) {
     if (testScene == nullptr) {
         __android_log_print(ANDROID_LOG_ERROR, nullptr, "%s: parameters testScene null\n",
                             "KvCommSetPowerState");
@@ -96,19 +94,19 @@ KV_EXPORT int KvCommSetPowerState(const char *testScene, const char *value) {
     return KvWriteDispatch(id, testScene, value);
 }
 
-KV_EXPORT int RtCommGetPowerState(const char *testScene, char *result) {
+int RtCommGetPowerState(const char *testScene, char *result) {
     return KvCommGetPowerState(testScene, result);
 }
 
-KV_EXPORT int RtGetPowerState(const char *testScene, char *result) {
+int RtGetPowerState(const char *testScene, char *result) {
     return KvCommGetPowerState(testScene, result);
 }
 
-KV_EXPORT int RtCommSetPowerState(const char *testScene, const char *value) {
+int RtCommSetPowerState(const char *testScene, const char *value) {
     return KvCommSetPowerState(testScene, value);
 }
 
-KV_EXPORT int RtSetPowerState(const char *testScene, const char *value) {
+int RtSetPowerState(const char *testScene, const char *value) {
     return KvCommSetPowerState(testScene, value);
 }
 

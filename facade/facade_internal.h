@@ -5,9 +5,6 @@
 
 #include "facade/node_name_table.h"
 
-// The library is built with hidden visibility; the facade marks what it exports.
-#define ZU_EXPORT __attribute__((visibility("default")))
-
 // Size of each factory-test parameter field and of the work buffers behind it.
 #define ZU_FACTORY_FIELD_SIZE 128
 

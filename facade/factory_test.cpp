@@ -35,7 +35,7 @@ extern "C" const char *SplitValueForStr(const char *value, const char *key, char
 
 extern "C" {
 
-ZU_EXPORT int KvPowerTest(const char *testType, char * /*result*/, const char * /*testTimes*/,
+extern "C" int KvPowerTest(const char *testType, char * /*result*/, const char * /*testTimes*/,
                           const char * /*maxLimit*/, const char * /*minLimit*/) {
     if (testType == nullptr) {
         __android_log_print(ANDROID_LOG_ERROR, nullptr, "%s: parameters null\n", __func__);
@@ -48,7 +48,7 @@ ZU_EXPORT int KvPowerTest(const char *testType, char * /*result*/, const char * 
     return 3;
 }
 
-ZU_EXPORT int ZuSetFactoryTest(const char *user, const char *testType, const char *val) {
+extern "C" int ZuSetFactoryTest(const char *user, const char *testType, const char *val) {
     const ZuFacadeCall call = {__func__, "testType", kZuGroupAny, kZuArgVal};
     int rc = ZuAdmit(&call, user, testType, val);
     if (rc != 0) return rc;
@@ -71,7 +71,7 @@ ZU_EXPORT int ZuSetFactoryTest(const char *user, const char *testType, const cha
     return KvPowerTest(testType, scratch, fields[0], fields[1], fields[2]);
 }
 
-ZU_EXPORT int KvGetBatteryInfo(int32_t type, char *buf, int32_t size) {
+extern "C" int KvGetBatteryInfo(int32_t type, char *buf, int32_t size) {
     if (buf == nullptr) {
         __android_log_print(ANDROID_LOG_ERROR, nullptr, "%s: parameters null\n", __func__);
         return 2;
@@ -92,23 +92,23 @@ ZU_EXPORT int KvGetBatteryInfo(int32_t type, char *buf, int32_t size) {
     return 2;
 }
 
-ZU_EXPORT int KvPwrTest(void) { return 0; }
+extern "C" int KvPwrTest(void) { return 0; }
 
-ZU_EXPORT int KvBuckOcpThreshold(void) { return 0; }
+extern "C" int KvBuckOcpThreshold(void) { return 0; }
 
-ZU_EXPORT int SetFactoryTest(const char *user, const char *testType, const char *val) {
+extern "C" int SetFactoryTest(const char *user, const char *testType, const char *val) {
     return ZuSetFactoryTest(user, testType, val);
 }
 
-ZU_EXPORT int power_test(const char *testType, char *result, const char *testTimes,
+extern "C" int power_test(const char *testType, char *result, const char *testTimes,
                          const char *maxLimit, const char *minLimit) {
     return KvPowerTest(testType, result, testTimes, maxLimit, minLimit);
 }
 
-ZU_EXPORT int GetBatteryInfo(int32_t type, char *buf, int32_t size) {
+extern "C" int GetBatteryInfo(int32_t type, char *buf, int32_t size) {
     return KvGetBatteryInfo(type, buf, size);
 }
 
-ZU_EXPORT int BuckOcpThreshold(void) { return KvBuckOcpThreshold(); }
+extern "C" int BuckOcpThreshold(void) { return KvBuckOcpThreshold(); }
 
 }  // extern "C"

@@ -57,84 +57,84 @@ int ZuWrite(const ZuFacadeCall &call, const char *user, const char *name, const 
 
 extern "C" {
 
-ZU_EXPORT int ZuGetSmartChargeInfo(const char *user, const char *type, char *outinfo) {
+extern "C" int ZuGetSmartChargeInfo(const char *user, const char *type, char *outinfo) {
     return ZuRead({__func__, "type", kZuGroupSmartCharge, kZuArgOutinfo}, user, type, outinfo);
 }
 
-ZU_EXPORT int ZuSetSmartChargeInfo(const char *user, const char *type, const char *val) {
+extern "C" int ZuSetSmartChargeInfo(const char *user, const char *type, const char *val) {
     return ZuWrite({__func__, "type", kZuGroupSmartCharge, kZuArgVal}, user, type, val);
 }
 
-ZU_EXPORT int ZuGetBattNodeInfo(const char *user, const char *nodeName, char *outinfo) {
+extern "C" int ZuGetBattNodeInfo(const char *user, const char *nodeName, char *outinfo) {
     return ZuRead({__func__, "nodeName", kZuGroupBattery, kZuArgOutinfo}, user, nodeName, outinfo);
 }
 
-ZU_EXPORT int ZuGetChargeNodeInfo(const char *user, const char *nodeName, char *outinfo) {
+extern "C" int ZuGetChargeNodeInfo(const char *user, const char *nodeName, char *outinfo) {
     return ZuRead({__func__, "nodeName", kZuGroupCharger, kZuArgOutinfo}, user, nodeName, outinfo);
 }
 
-ZU_EXPORT int ZuGetChargeMode(const char *user, const char *mode, char *outinfo) {
+extern "C" int ZuGetChargeMode(const char *user, const char *mode, char *outinfo) {
     return ZuRead({__func__, "mode", kZuGroupChargeMode, kZuArgOutinfo}, user, mode, outinfo);
 }
 
-ZU_EXPORT int ZuSetChargeMode(const char *user, const char *mode, const char *val) {
+extern "C" int ZuSetChargeMode(const char *user, const char *mode, const char *val) {
     return ZuWrite({__func__, "mode", kZuGroupChargeMode, kZuArgVal}, user, mode, val);
 }
 
-ZU_EXPORT int ZuSetChargeLimitCurrent(const char *user, const char *currentType, const char *val) {
+extern "C" int ZuSetChargeLimitCurrent(const char *user, const char *currentType, const char *val) {
     return ZuWrite({__func__, "currentType", kZuGroupCurrentLimit, kZuArgVal}, user, currentType, val);
 }
 
-ZU_EXPORT int ZuGetFactoryTest(const char *user, const char *mode, char *outinfo) {
+extern "C" int ZuGetFactoryTest(const char *user, const char *mode, char *outinfo) {
     return ZuRead({__func__, "mode", kZuGroupAny, kZuArgOutinfo}, user, mode, outinfo);
 }
 
 // A missing value is reported by the write entry point, after the request line.
-ZU_EXPORT int ZuSetChargeControlNodeInfo(const char *user, const char *nodeName, const char *val) {
+extern "C" int ZuSetChargeControlNodeInfo(const char *user, const char *nodeName, const char *val) {
     return ZuWrite({__func__, "nodeName", kZuGroupChargeControl, kZuArgNone}, user, nodeName, val);
 }
 
-ZU_EXPORT int ZuGetChargeControlNodeInfo(const char *user, const char *nodeName, char *outinfo) {
+extern "C" int ZuGetChargeControlNodeInfo(const char *user, const char *nodeName, char *outinfo) {
     return ZuRead({__func__, "nodeName", kZuGroupChargeControl, kZuArgOutinfo}, user, nodeName, outinfo);
 }
 
-ZU_EXPORT int GetSmartChargeInfo(const char *user, const char *type, char *outinfo) {
+extern "C" int GetSmartChargeInfo(const char *user, const char *type, char *outinfo) {
     return ZuGetSmartChargeInfo(user, type, outinfo);
 }
 
-ZU_EXPORT int SetSmartChargeInfo(const char *user, const char *type, const char *val) {
+extern "C" int SetSmartChargeInfo(const char *user, const char *type, const char *val) {
     return ZuSetSmartChargeInfo(user, type, val);
 }
 
-ZU_EXPORT int GetBattNodeInfo(const char *user, const char *nodeName, char *outinfo) {
+extern "C" int GetBattNodeInfo(const char *user, const char *nodeName, char *outinfo) {
     return ZuGetBattNodeInfo(user, nodeName, outinfo);
 }
 
-ZU_EXPORT int GetChargeNodeInfo(const char *user, const char *nodeName, char *outinfo) {
+extern "C" int GetChargeNodeInfo(const char *user, const char *nodeName, char *outinfo) {
     return ZuGetChargeNodeInfo(user, nodeName, outinfo);
 }
 
-ZU_EXPORT int GetChargeMode(const char *user, const char *mode, char *outinfo) {
+extern "C" int GetChargeMode(const char *user, const char *mode, char *outinfo) {
     return ZuGetChargeMode(user, mode, outinfo);
 }
 
-ZU_EXPORT int SetChargeMode(const char *user, const char *mode, const char *val) {
+extern "C" int SetChargeMode(const char *user, const char *mode, const char *val) {
     return ZuSetChargeMode(user, mode, val);
 }
 
-ZU_EXPORT int SetChargeLimitCurrent(const char *user, const char *currentType, const char *val) {
+extern "C" int SetChargeLimitCurrent(const char *user, const char *currentType, const char *val) {
     return ZuSetChargeLimitCurrent(user, currentType, val);
 }
 
-ZU_EXPORT int GetFactoryTest(const char *user, const char *mode, char *outinfo) {
+extern "C" int GetFactoryTest(const char *user, const char *mode, char *outinfo) {
     return ZuGetFactoryTest(user, mode, outinfo);
 }
 
-ZU_EXPORT int SetChargeControlNodeInfo(const char *user, const char *nodeName, const char *val) {
+extern "C" int SetChargeControlNodeInfo(const char *user, const char *nodeName, const char *val) {
     return ZuSetChargeControlNodeInfo(user, nodeName, val);
 }
 
-ZU_EXPORT int GetChargeControlNodeInfo(const char *user, const char *nodeName, char *outinfo) {
+extern "C" int GetChargeControlNodeInfo(const char *user, const char *nodeName, char *outinfo) {
     return ZuGetChargeControlNodeInfo(user, nodeName, outinfo);
 }
 

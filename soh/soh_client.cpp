@@ -16,7 +16,6 @@
 #include "core/kv_node.h"
 #include "soh/soh.h"
 
-#define SOH_EXPORT __attribute__((visibility("default")))
 #define SOH_LOGE(...) __android_log_print(ANDROID_LOG_ERROR, SOH_LOG_TAG, __VA_ARGS__)
 
 namespace {
@@ -70,7 +69,7 @@ bool SohReadService(const char *testScene, char *result, uint32_t len) {
 
 extern "C" {
 
-SOH_EXPORT int IsSohServiceStart(void) {
+extern "C" int IsSohServiceStart(void) {
     char value[PROPERTY_VALUE_MAX] = {};
     if (property_get(kSohServiceProperty, value, nullptr) < 0) {
         SOH_LOGE("Get vendor.soh_service failed in %s\n", "IsSohServiceStart");
@@ -79,13 +78,13 @@ SOH_EXPORT int IsSohServiceStart(void) {
     return memcmp(value, kSohRunning, sizeof(kSohRunning)) == 0 ? 1 : 0;
 }
 
-SOH_EXPORT int SohRead(const char *testScene, char *result, uint32_t len) {
+extern "C" int SohRead(const char *testScene, char *result, uint32_t len) {
     if (testScene == nullptr || result == nullptr || len < 2) return 3;
     if (IsSohServiceStart() == 1 && SohReadService(testScene, result, len)) return 0;
     return SohGetDefault(testScene, result, len);
 }
 
-SOH_EXPORT int SohWrite(const char *testScene, const char *value) {
+extern "C" int SohWrite(const char *testScene, const char *value) {
     if (testScene == nullptr || value == nullptr) return 3;
     if (IsSohServiceStart() != 1) return 1;
     android::sp<android::IBinder> service = FindSohService();

@@ -28,15 +28,18 @@ std::set<std::string> MapGlobals() {
     return names;
 }
 
-// Defined dynamic symbols of the built library, as nm reports them.
-std::set<std::string> DefinedDynamicSymbols() {
-    std::string cmd = std::string("nm -D --defined-only '") + CHARGER_LIBRARY_PATH + "'";
+// Defined symbols, as nm reports them for the given options and file.
+std::set<std::string> DefinedSymbols(const std::string& options, const char* file) {
+    std::string cmd = "nm " + options + " --defined-only '" + file + "' 2>/dev/null";
     FILE* p = popen(cmd.c_str(), "r");
     std::set<std::string> names;
     if (p == nullptr) return names;
     char line[1024];
     while (fgets(line, sizeof(line), p)) {
         std::string s(line);
+        if (s.find(':') != std::string::npos && s.back() == '\n' && s.find(' ') == std::string::npos) {
+            continue;  // an archive member's heading
+        }
         while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
         size_t space = s.rfind(' ');
         std::string sym = space == std::string::npos ? s : s.substr(space + 1);
@@ -48,6 +51,8 @@ std::set<std::string> DefinedDynamicSymbols() {
     return names;
 }
 
+std::set<std::string> DefinedDynamicSymbols() { return DefinedSymbols("-D", CHARGER_LIBRARY_PATH); }
+
 TEST(Exports, OnlyTheListedInterfaceIsExported) {
     const std::set<std::string> allowed = MapGlobals();
     ASSERT_GT(allowed.size(), 60u) << "could not read " << CHARGER_EXPORT_MAP;
@@ -57,6 +62,22 @@ TEST(Exports, OnlyTheListedInterfaceIsExported) {
         if (sym == "CHARGER_INTERFACE_1") continue;  // the version node itself
         EXPECT_TRUE(allowed.count(sym)) << "unexpected export: " << sym;
     }
+}
+
+// Every listed function or table the library's code defines is exported: a
+// definition that does not see its public declaration would stay hidden.
+TEST(Exports, EveryBuiltInterfaceIsExported) {
+    const std::set<std::string> allowed = MapGlobals();
+    const std::set<std::string> exported = DefinedDynamicSymbols();
+    const std::set<std::string> built = DefinedSymbols("-g", CHARGER_ARCHIVE_PATH);
+    ASSERT_FALSE(built.empty());
+    size_t checked = 0;
+    for (const std::string& name : allowed) {
+        if (!built.count(name)) continue;  // its subsystem is not built yet
+        ++checked;
+        EXPECT_TRUE(exported.count(name)) << "defined but not exported: " << name;
+    }
+    EXPECT_GT(checked, 50u);
 }
 
 TEST(Exports, MultibyteFunctionsOfTheCLibraryAreNotReplaced) {
