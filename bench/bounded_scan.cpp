@@ -8,11 +8,11 @@
 
 namespace {
 
-const char* volatile gWords = "abcdefg hijklmn";
-const char* volatile gNumbers = "1234 -56789 42";
-const char* volatile gScene = "chrg_enable";
+const char *volatile gWords = "abcdefg hijklmn";
+const char *volatile gNumbers = "1234 -56789 42";
+const char *volatile gScene = "chrg_enable";
 
-void WordsOurs(benchmark::State& state) {
+void WordsOurs(benchmark::State &state) {
     char a[8], b[8];
     for (auto _ : state) {
         int r = sscanf_s(gWords, "%s %s", a, 8u, b, 8u);
@@ -21,7 +21,7 @@ void WordsOurs(benchmark::State& state) {
     }
 }
 
-void WordsBase(benchmark::State& state) {
+void WordsBase(benchmark::State &state) {
     char a[8], b[8];
     for (auto _ : state) {
         int r = std::sscanf(gWords, "%7s %7s", a, b);
@@ -30,7 +30,7 @@ void WordsBase(benchmark::State& state) {
     }
 }
 
-void NumbersOurs(benchmark::State& state) {
+void NumbersOurs(benchmark::State &state) {
     int x, y, z;
     for (auto _ : state) {
         int r = sscanf_s(gNumbers, "%d %d %d", &x, &y, &z);
@@ -39,7 +39,7 @@ void NumbersOurs(benchmark::State& state) {
     }
 }
 
-void NumbersBase(benchmark::State& state) {
+void NumbersBase(benchmark::State &state) {
     int x, y, z;
     for (auto _ : state) {
         int r = std::sscanf(gNumbers, "%d %d %d", &x, &y, &z);
@@ -48,7 +48,7 @@ void NumbersBase(benchmark::State& state) {
     }
 }
 
-void SceneOurs(benchmark::State& state) {
+void SceneOurs(benchmark::State &state) {
     char head[32];
     for (auto _ : state) {
         int r = sscanf_s(gScene, "%[^_]", head, 32u);
@@ -57,7 +57,7 @@ void SceneOurs(benchmark::State& state) {
     }
 }
 
-void SceneBase(benchmark::State& state) {
+void SceneBase(benchmark::State &state) {
     char head[32];
     for (auto _ : state) {
         int r = std::sscanf(gScene, "%31[^_]", head);

@@ -21,7 +21,7 @@ namespace {
 
 constexpr char kCapacity[] = "/sys/class/power_supply/battery/capacity";
 
-void DiscardLine(const __android_log_message*) {}
+void DiscardLine(const __android_log_message *) {}
 
 // A device root holding the capacity node, removed when the program ends.
 class BenchRoot {
@@ -43,19 +43,19 @@ class BenchRoot {
         std::error_code ec;
         std::filesystem::remove_all(root_, ec);
     }
-    const std::string& Node() const { return node_; }
+    const std::string &Node() const { return node_; }
 
   private:
     std::string root_;
     std::string node_;
 };
 
-const BenchRoot& Root() {
+const BenchRoot &Root() {
     static const BenchRoot root;
     return root;
 }
 
-void ReadOurs(benchmark::State& state) {
+void ReadOurs(benchmark::State &state) {
     Root();
     char result[CHARGER_RESULT_SIZE] = {};
     for (auto _ : state) {
@@ -65,8 +65,8 @@ void ReadOurs(benchmark::State& state) {
     }
 }
 
-void ReadBase(benchmark::State& state) {
-    const char* node = Root().Node().c_str();
+void ReadBase(benchmark::State &state) {
+    const char *node = Root().Node().c_str();
     char result[CHARGER_RESULT_SIZE] = {};
     for (auto _ : state) {
         int fd = open(node, O_RDONLY | O_CLOEXEC);
@@ -79,8 +79,8 @@ void ReadBase(benchmark::State& state) {
 
 // position: a table position; its name resolves at or before it.
 template <int Position>
-void Lookup(benchmark::State& state) {
-    const char* name = kKvSceneTable[Position].name;
+void Lookup(benchmark::State &state) {
+    const char *name = kKvSceneTable[Position].name;
     for (auto _ : state) {
         benchmark::DoNotOptimize(name);
         int32_t id = KvFindReadScene(name);

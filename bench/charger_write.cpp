@@ -20,14 +20,13 @@ namespace {
 constexpr char kIin[] = "/sys/class/kv_power/charger/charge_data/iin_rt_current";
 constexpr char kValue[] = "1500";
 
-void DiscardLine(const __android_log_message*) {}
+void DiscardLine(const __android_log_message *) {}
 
 // A device root holding the iin node, removed when the program ends.
 class WriteRoot {
   public:
     WriteRoot() {
-        std::string tmpl =
-            (BenchTempDir() / "charger-wbench-XXXXXX").string();
+        std::string tmpl = (BenchTempDir() / "charger-wbench-XXXXXX").string();
         if (mkdtemp(tmpl.data()) == nullptr) {
             std::perror("mkdtemp");
             std::exit(1);
@@ -41,15 +40,15 @@ class WriteRoot {
         std::error_code ec;
         std::filesystem::remove_all(root_, ec);
     }
-    const std::string& Root() const { return root_; }
-    const std::string& Node() const { return node_; }
+    const std::string &Root() const { return root_; }
+    const std::string &Node() const { return node_; }
 
   private:
     std::string root_;
     std::string node_;
 };
 
-const WriteRoot& Root() {
+const WriteRoot &Root() {
     static const WriteRoot root;
     return root;
 }
@@ -59,7 +58,7 @@ const WriteRoot& Root() {
 class RootScope {
   public:
     RootScope() {
-        if (const char* old = getenv("CHARGER_DEVICE_ROOT")) old_ = old;
+        if (const char *old = getenv("CHARGER_DEVICE_ROOT")) old_ = old;
         setenv("CHARGER_DEVICE_ROOT", Root().Root().c_str(), 1);
         __android_log_set_logger(DiscardLine);
     }
@@ -75,7 +74,7 @@ class RootScope {
     std::optional<std::string> old_;
 };
 
-void WriteOurs(benchmark::State& state) {
+void WriteOurs(benchmark::State &state) {
     RootScope scope;
     for (auto _ : state) {
         int rc = KvCommSetPowerState("iin", kValue);
@@ -84,8 +83,8 @@ void WriteOurs(benchmark::State& state) {
     if (KvCommSetPowerState("iin", kValue) != 0) state.SkipWithError("iin write failed");
 }
 
-void WriteBase(benchmark::State& state) {
-    const char* node = Root().Node().c_str();
+void WriteBase(benchmark::State &state) {
+    const char *node = Root().Node().c_str();
     for (auto _ : state) {
         // The host device root truncates every write open (a write replaces
         // the value, as an attribute's store does); the base pays the same.

@@ -13,9 +13,9 @@ namespace {
 
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
-    void ReportRuns(const std::vector<Run>& runs) override {
+    void ReportRuns(const std::vector<Run> &runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
+        for (const Run &run : runs) {
             if (run.error_occurred) continue;
             bool aggregate = run.run_type == Run::RT_Aggregate;
             if (aggregate && run.aggregate_name != "median") continue;
@@ -47,7 +47,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
         ConsoleReporter::Finalize();
         if (times_.empty()) return;
         std::printf("\n%-48s %12s %12s %8s\n", "case", "ours", "base", "ratio");
-        for (const auto& [key, sides] : times_) {
+        for (const auto &[key, sides] : times_) {
             auto ours = sides.find("ours");
             auto base = sides.find("base");
             if (ours == sides.end() || base == sides.end() || base->second <= 0) continue;
@@ -64,7 +64,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;

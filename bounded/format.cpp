@@ -71,7 +71,7 @@ extern "C" int vsprintf_s(char *dest, size_t destSize, const char *format, va_li
 }
 
 extern "C" int vsnprintf_s(char *dest, size_t destSize, size_t count, const char *format,
-                                  va_list argList) {
+                           va_list argList) {
     va_list args;
     va_copy(args, argList);
     int n = FormatCounted(dest, destSize, count, format, &args);
@@ -80,7 +80,7 @@ extern "C" int vsnprintf_s(char *dest, size_t destSize, size_t count, const char
 }
 
 extern "C" int vsnprintf_truncated_s(char *dest, size_t destSize, const char *format,
-                                            va_list argList) {
+                                     va_list argList) {
     va_list args;
     va_copy(args, argList);
     int n = FormatTruncated(dest, destSize, format, &args);
@@ -96,8 +96,7 @@ extern "C" int sprintf_s(char *dest, size_t destSize, const char *format, ...) {
     return n;
 }
 
-extern "C" int snprintf_s(char *dest, size_t destSize, size_t count, const char *format,
-                                 ...) {
+extern "C" int snprintf_s(char *dest, size_t destSize, size_t count, const char *format, ...) {
     va_list args;
     va_start(args, format);
     int n = FormatCounted(dest, destSize, count, format, &args);

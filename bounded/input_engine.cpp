@@ -976,8 +976,7 @@ int InputS(ScanSource *record, const unsigned char *f, va_list *ap) {
 
 }  // namespace
 
-extern "C" int SecInputS(SecFileStream *stream, const char *format,
-                                          va_list argList) {
+extern "C" int SecInputS(SecFileStream *stream, const char *format, va_list argList) {
     if (!SourceUsable(stream) || format == nullptr) return -1;
     va_list ap;
     va_copy(ap, argList);
@@ -992,8 +991,7 @@ extern "C" int SecInputS(SecFileStream *stream, const char *format,
     return result;
 }
 
-extern "C" void SecClearDestBuf(const char *buffer, const char *format,
-                                                 va_list argList) {
+extern "C" void SecClearDestBuf(const char *buffer, const char *format, va_list argList) {
     if (format == nullptr) return;
     const char *percent = strchr(format, '%');
     if (percent == nullptr) return;

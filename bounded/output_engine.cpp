@@ -74,9 +74,14 @@ constexpr ClassTable MakeClassTable() {
         const char *chars;
         CharClass cls;
     } kMembers[] = {
-        {"%", kPercentSign}, {".", kDotSign},    {"*", kStar},
-        {"0", kZeroDigit},   {"123456789", kDigit}, {" #+-", kFlagChar},
-        {"ILNZhjlqtwz", kSizeChar}, {"CEFGSXcdefgiopsux", kTypeChar},
+        {"%", kPercentSign},
+        {".", kDotSign},
+        {"*", kStar},
+        {"0", kZeroDigit},
+        {"123456789", kDigit},
+        {" #+-", kFlagChar},
+        {"ILNZhjlqtwz", kSizeChar},
+        {"CEFGSXcdefgiopsux", kTypeChar},
     };
     for (const auto &m : kMembers) {
         for (const char *c = m.chars; *c != '\0'; ++c) t.of[*c - kFirstClassed] = m.cls;
@@ -164,12 +169,12 @@ constexpr PowersOf10 kPowersOf10 = MakePowersOf10();
 struct PrintDirective {
     const char *digits;  // kLowerDigits or kUpperDigits; [16] is the prefix letter
     const char *text;
-    int textLen;         // characters in text (wide characters when textIsWide)
+    int textLen;  // characters in text (wide characters when textIsWide)
     int textIsWide;
     int radix;
     int flags;
     int width;
-    int precision;       // -1: none given
+    int precision;  // -1: none given
     int widthFromArg;
     int precisionFromArg;
     int fillCount;
@@ -180,8 +185,8 @@ struct PrintDirective {
 
 // Kept while one floating conversion runs.
 struct FloatWork {
-    char floatFormat[32];        // the one-conversion format, rebuilt from the directive
-    char *textAllocated;  // text block when the text may not fit the work buffer
+    char floatFormat[32];  // the one-conversion format, rebuilt from the directive
+    char *textAllocated;   // text block when the text may not fit the work buffer
     int textCapacity;
 };
 
@@ -706,11 +711,21 @@ inline void StartDirective(PrintDirective &pd) {
 
 inline void AddFlag(PrintDirective &pd, char c) {
     switch (c) {
-        case '+': pd.flags |= kPlus; break;
-        case ' ': pd.flags |= kSpace; break;
-        case '-': pd.flags |= kLeft; break;
-        case '0': pd.flags |= kZero; break;
-        default: pd.flags |= kAlternate; break;  // '#'
+        case '+':
+            pd.flags |= kPlus;
+            break;
+        case ' ':
+            pd.flags |= kSpace;
+            break;
+        case '-':
+            pd.flags |= kLeft;
+            break;
+        case '0':
+            pd.flags |= kZero;
+            break;
+        default:
+            pd.flags |= kAlternate;
+            break;  // '#'
     }
 }
 
@@ -775,12 +790,22 @@ inline unsigned char AddSize(Output &out, PrintDirective &pd, const char *&f) {
             }
             break;
         case 'L':
-        case 'q': pd.flags |= kLongDouble | kLongLong; break;
-        case 'j': pd.flags |= kIntmax; break;
-        case 't': pd.flags |= kPtrdiff; break;
+        case 'q':
+            pd.flags |= kLongDouble | kLongLong;
+            break;
+        case 'j':
+            pd.flags |= kIntmax;
+            break;
+        case 't':
+            pd.flags |= kPtrdiff;
+            break;
         case 'z':
-        case 'Z': pd.flags |= kSizeT; break;
-        case 'w': pd.flags |= kWide; break;
+        case 'Z':
+            pd.flags |= kSizeT;
+            break;
+        case 'w':
+            pd.flags |= kWide;
+            break;
         case 'I':
             pd.flags |= kInt64;
             if (f[1] == '6' && f[2] == '4') {
@@ -793,7 +818,8 @@ inline unsigned char AddSize(Output &out, PrintDirective &pd, const char *&f) {
                 return kOrdinary;
             }
             break;
-        default: break;  // N
+        default:
+            break;  // N
     }
     return kSize;
 }
@@ -893,8 +919,7 @@ extern "C" int SecFormat(char *dest, size_t size, const char *format, va_list *a
     return Finish(dest, size, out);
 }
 
-extern "C" int SecVsnprintfImpl(char *dest, size_t size, const char *format,
-                                       va_list argList) {
+extern "C" int SecVsnprintfImpl(char *dest, size_t size, const char *format, va_list argList) {
     // The formatters check these; a direct caller gets the same refusal.
     if (dest == nullptr || size == 0 || size > CHARGER_BOUNDED_MAX) return -1;
     if (format == nullptr) {

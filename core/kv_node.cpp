@@ -170,8 +170,8 @@ int KvPwrWriteBuffer(const char *path, const char *first, const char *second, in
         return 2;
     }
     char record[KV_NODE_RECORD_SIZE] = {};
-    int len = snprintf_s(record, sizeof(record), sizeof(record) - 1, "%s %s %d", first, second,
-                         number);
+    int len =
+        snprintf_s(record, sizeof(record), sizeof(record) - 1, "%s %s %d", first, second, number);
     if (len < 0) {
         KV_LOGE("%s snprintf error\n", "KvPwrWriteBuffer");
         return 3;

@@ -10,8 +10,8 @@
 extern "C" {
 #endif
 
-#define KV_NODE_TEXT_SIZE 1024   // bytes one text read delivers at most
-#define KV_NODE_RECORD_SIZE 32   // buffer of integer reads and of records written
+#define KV_NODE_TEXT_SIZE 1024  // bytes one text read delivers at most
+#define KV_NODE_RECORD_SIZE 32  // buffer of integer reads and of records written
 
 // Open modes of the write primitives (the values logged in their messages).
 #define KV_NODE_WRITE_ONLY 1

@@ -36,7 +36,7 @@ extern "C" const char *SplitValueForStr(const char *value, const char *key, char
 extern "C" {
 
 extern "C" int KvPowerTest(const char *testType, char * /*result*/, const char * /*testTimes*/,
-                          const char * /*maxLimit*/, const char * /*minLimit*/) {
+                           const char * /*maxLimit*/, const char * /*minLimit*/) {
     if (testType == nullptr) {
         __android_log_print(ANDROID_LOG_ERROR, nullptr, "%s: parameters null\n", __func__);
         return 2;
@@ -63,10 +63,12 @@ extern "C" int ZuSetFactoryTest(const char *user, const char *testType, const ch
                                 kFactoryTestKeys[i]);
             return 2;
         }
-        if (strncpy_s(fields[i], sizeof(fields[i]), found, sizeof(fields[i])) != CHARGER_EOK) return 2;
+        if (strncpy_s(fields[i], sizeof(fields[i]), found, sizeof(fields[i])) != CHARGER_EOK)
+            return 2;
     }
-    __android_log_print(ANDROID_LOG_ERROR, nullptr, "tmpTestTimes:%s: tmpMaxLimit:%s tmpMinLimit:%s\n",
-                        fields[0], fields[1], fields[2]);
+    __android_log_print(ANDROID_LOG_ERROR, nullptr,
+                        "tmpTestTimes:%s: tmpMaxLimit:%s tmpMinLimit:%s\n", fields[0], fields[1],
+                        fields[2]);
     char scratch[32] = {};
     return KvPowerTest(testType, scratch, fields[0], fields[1], fields[2]);
 }
@@ -101,7 +103,7 @@ extern "C" int SetFactoryTest(const char *user, const char *testType, const char
 }
 
 extern "C" int power_test(const char *testType, char *result, const char *testTimes,
-                         const char *maxLimit, const char *minLimit) {
+                          const char *maxLimit, const char *minLimit) {
     return KvPowerTest(testType, result, testTimes, maxLimit, minLimit);
 }
 

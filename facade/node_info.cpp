@@ -11,7 +11,8 @@
 extern "C" bool ZuNodeInGroup(ZuNodeGroup group, const char *name) {
     if (group == kZuGroupAny) return true;
     for (const ZuNodeName &entry : kZuNodeNameTable) {
-        if (entry.group == group && strncasecmp(name, entry.name, strlen(entry.name)) == 0) return true;
+        if (entry.group == group && strncasecmp(name, entry.name, strlen(entry.name)) == 0)
+            return true;
     }
     return false;
 }
@@ -19,7 +20,8 @@ extern "C" bool ZuNodeInGroup(ZuNodeGroup group, const char *name) {
 extern "C" int ZuAdmit(const ZuFacadeCall *call, const char *user, const char *name,
                        const void *argument) {
     if (user == nullptr) {
-        __android_log_print(ANDROID_LOG_ERROR, nullptr, "%s: parameters user null\n", call->function);
+        __android_log_print(ANDROID_LOG_ERROR, nullptr, "%s: parameters user null\n",
+                            call->function);
         return 2;
     }
     if (call->argument != kZuArgNone && argument == nullptr) {
@@ -35,7 +37,8 @@ extern "C" int ZuAdmit(const ZuFacadeCall *call, const char *user, const char *n
     __android_log_print(ANDROID_LOG_INFO, nullptr, "[%s] user: %s %s: %s\n", call->function, user,
                         call->label, name);
     if (!ZuNodeInGroup(call->group, name)) {
-        __android_log_print(ANDROID_LOG_ERROR, nullptr, "%s: %s error\n", call->function, call->label);
+        __android_log_print(ANDROID_LOG_ERROR, nullptr, "%s: %s error\n", call->function,
+                            call->label);
         return 3;
     }
     return 0;
@@ -82,7 +85,8 @@ extern "C" int ZuSetChargeMode(const char *user, const char *mode, const char *v
 }
 
 extern "C" int ZuSetChargeLimitCurrent(const char *user, const char *currentType, const char *val) {
-    return ZuWrite({__func__, "currentType", kZuGroupCurrentLimit, kZuArgVal}, user, currentType, val);
+    return ZuWrite({__func__, "currentType", kZuGroupCurrentLimit, kZuArgVal}, user, currentType,
+                   val);
 }
 
 extern "C" int ZuGetFactoryTest(const char *user, const char *mode, char *outinfo) {
@@ -95,7 +99,8 @@ extern "C" int ZuSetChargeControlNodeInfo(const char *user, const char *nodeName
 }
 
 extern "C" int ZuGetChargeControlNodeInfo(const char *user, const char *nodeName, char *outinfo) {
-    return ZuRead({__func__, "nodeName", kZuGroupChargeControl, kZuArgOutinfo}, user, nodeName, outinfo);
+    return ZuRead({__func__, "nodeName", kZuGroupChargeControl, kZuArgOutinfo}, user, nodeName,
+                  outinfo);
 }
 
 extern "C" int GetSmartChargeInfo(const char *user, const char *type, char *outinfo) {

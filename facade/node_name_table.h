@@ -162,7 +162,10 @@ inline constexpr ZuNodeName kZuNodeNameTable[ZU_NODE_NAME_COUNT] = {
 namespace zu_table_check {
 
 constexpr bool SameName(const char *a, const char *b) {
-    while (*a != '\0' && *a == *b) { ++a; ++b; }
+    while (*a != '\0' && *a == *b) {
+        ++a;
+        ++b;
+    }
     return *a == *b;
 }
 
@@ -194,7 +197,8 @@ constexpr bool FactoryGroupMatchesScenes() {
     int k = 0;
     for (const ZuNodeName &entry : kZuNodeNameTable) {
         if (entry.group != kZuGroupFactoryTest) continue;
-        if (k >= KV_FACTORY_SCENE_COUNT || !SameName(entry.name, kKvFactoryTestSceneTable[k].name)) {
+        if (k >= KV_FACTORY_SCENE_COUNT ||
+            !SameName(entry.name, kKvFactoryTestSceneTable[k].name)) {
             return false;
         }
         ++k;

@@ -214,16 +214,28 @@ void ChooseValues(const Plan &plan, const uint8_t *choices, Values &v) {
         unsigned c = choices[i];
         switch (plan.slots[i].use) {
             case kWidthStar:
-            case kPrecisionStar: v.ints[i] = Pick(kStars, c); break;
-            case kFloatWidthStar: v.ints[i] = Pick(kFloatWidthStars, c); break;
-            case kFloatPrecisionStar: v.ints[i] = Pick(kFloatPrecisionStars, c); break;
-            case kCharacter: v.ints[i] = Pick(kInts, c); break;
+            case kPrecisionStar:
+                v.ints[i] = Pick(kStars, c);
+                break;
+            case kFloatWidthStar:
+                v.ints[i] = Pick(kFloatWidthStars, c);
+                break;
+            case kFloatPrecisionStar:
+                v.ints[i] = Pick(kFloatPrecisionStars, c);
+                break;
+            case kCharacter:
+                v.ints[i] = Pick(kInts, c);
+                break;
             case kInteger:
                 v.ints[i] = Pick(kInts, c);
                 v.longLongs[i] = Pick(kLongLongs, c);
                 break;
-            case kNarrowText: v.pointers[i] = Pick(kTexts, c); break;
-            case kWideText: v.pointers[i] = Pick(kWideTexts, c); break;
+            case kNarrowText:
+                v.pointers[i] = Pick(kTexts, c);
+                break;
+            case kWideText:
+                v.pointers[i] = Pick(kWideTexts, c);
+                break;
             case kAddress:
                 v.pointers[i] = c % 2 ? static_cast<const void *>(Pick(kTexts, c / 2))
                                       : reinterpret_cast<const void *>(uintptr_t{c} << 40 | c);
@@ -323,11 +335,16 @@ void Invoke(const Call &call, const Buffers &b, const Plan &plan, const Values &
     if constexpr (i < kMaxArgs) {
         if (i < plan.n) {
             switch (plan.slots[i].kind) {
-                case kInt: return Invoke(call, b, plan, v, args..., v.ints[i]);
-                case kLongLong: return Invoke(call, b, plan, v, args..., v.longLongs[i]);
-                case kPointer: return Invoke(call, b, plan, v, args..., v.pointers[i]);
-                case kDouble: return Invoke(call, b, plan, v, args..., v.doubles[i]);
-                case kLongDouble: return Invoke(call, b, plan, v, args..., v.longDoubles[i]);
+                case kInt:
+                    return Invoke(call, b, plan, v, args..., v.ints[i]);
+                case kLongLong:
+                    return Invoke(call, b, plan, v, args..., v.longLongs[i]);
+                case kPointer:
+                    return Invoke(call, b, plan, v, args..., v.pointers[i]);
+                case kDouble:
+                    return Invoke(call, b, plan, v, args..., v.doubles[i]);
+                case kLongDouble:
+                    return Invoke(call, b, plan, v, args..., v.longDoubles[i]);
             }
         }
     }
@@ -356,12 +373,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     size_t destSize = data[0] < 250 ? data[0] + 1u : 256u << (data[0] - 250);
     size_t count = 0;
     switch (data[1] % 6) {
-        case 0: count = destSize - 1; break;
-        case 1: count = destSize; break;
-        case 2: count = destSize + data[2]; break;
-        case 3: count = data[2] % destSize; break;
-        case 4: count = 0; break;
-        default: count = CHARGER_BOUNDED_MAX_COUNT; break;
+        case 0:
+            count = destSize - 1;
+            break;
+        case 1:
+            count = destSize;
+            break;
+        case 2:
+            count = destSize + data[2];
+            break;
+        case 3:
+            count = data[2] % destSize;
+            break;
+        case 4:
+            count = 0;
+            break;
+        default:
+            count = CHARGER_BOUNDED_MAX_COUNT;
+            break;
     }
     UseLocale(data[3] & 1);
 

@@ -28,11 +28,11 @@ extern "C" {
 
 #define CHARGER_BOUNDED_RESET_MARK 0x80
 #define CHARGER_EOK 0
-#define CHARGER_EINVAL 22                  /* destination pointer is null */
-#define CHARGER_ERANGE 34                  /* destination size is 0 or above the limit */
-#define CHARGER_EINVAL_AND_RESET 150       /* source is null (or no terminator), dest reset */
-#define CHARGER_ERANGE_AND_RESET 162       /* count above the limit or no fit, dest reset */
-#define CHARGER_EOVERLAP_AND_RESET 182     /* source and destination overlap, dest reset */
+#define CHARGER_EINVAL 22              /* destination pointer is null */
+#define CHARGER_ERANGE 34              /* destination size is 0 or above the limit */
+#define CHARGER_EINVAL_AND_RESET 150   /* source is null (or no terminator), dest reset */
+#define CHARGER_ERANGE_AND_RESET 162   /* count above the limit or no fit, dest reset */
+#define CHARGER_EOVERLAP_AND_RESET 182 /* source and destination overlap, dest reset */
 
 /* Part of the input engine's interface; the record is described in the
  * library's internal input header. */

@@ -15,12 +15,12 @@ namespace {
 constexpr int kResultPrint = KV_NODE_TEXT_SIZE;
 
 enum class KvNodeReadKind : uint8_t {
-    kText,           // the node's raw text
-    kRefreshed,      // ask the driver to refresh, then the raw text
-    kLongText,       // a long /proc text
-    kTraced,         // raw text, then a trace line with the text
-    kTracedRet,      // raw text, then a trace line with the text and the code
-    kTracedBlankRet, // as kTracedRet, with a blank before "ret"
+    kText,            // the node's raw text
+    kRefreshed,       // ask the driver to refresh, then the raw text
+    kLongText,        // a long /proc text
+    kTraced,          // raw text, then a trace line with the text
+    kTracedRet,       // raw text, then a trace line with the text and the code
+    kTracedBlankRet,  // as kTracedRet, with a blank before "ret"
 };
 
 struct KvNodeRead {
@@ -148,8 +148,9 @@ int KvGetBattRemoved(char *result) {
 int KvGetSohBoardStatus(char *result) {
     int len = property_get(kBoardStatusProperty, result, nullptr);
     if (len < 1) {
-        __android_log_print(ANDROID_LOG_INFO, nullptr, "%s get vendor.soh_board_status error %.*s\n",
-                            "KvGetSohBoardStatus", kResultPrint, result);
+        __android_log_print(ANDROID_LOG_INFO, nullptr,
+                            "%s get vendor.soh_board_status error %.*s\n", "KvGetSohBoardStatus",
+                            kResultPrint, result);
         return -1;
     }
     __android_log_print(ANDROID_LOG_INFO, nullptr, "%s get vendor.soh_board_status ok %.*s\n",

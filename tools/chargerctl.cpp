@@ -135,7 +135,7 @@ constexpr std::string_view kOptionsHelp =
 
 struct ResultMeaning {
     int code;
-    const char* meaning;
+    const char *meaning;
 };
 
 constexpr ResultMeaning kResultMeanings[] = {
@@ -146,8 +146,8 @@ constexpr ResultMeaning kResultMeanings[] = {
     {-1, "a failed OEM-information access"},
 };
 
-const char* MeaningOf(int code) {
-    for (const ResultMeaning& r : kResultMeanings) {
+const char *MeaningOf(int code) {
+    for (const ResultMeaning &r : kResultMeanings) {
         if (r.code == code) return r.meaning;
     }
     return "unknown result code";
@@ -155,7 +155,7 @@ const char* MeaningOf(int code) {
 
 std::string ResultCodesHelp() {
     std::string text = "Result codes of the library:\n";
-    for (const ResultMeaning& r : kResultMeanings) {
+    for (const ResultMeaning &r : kResultMeanings) {
         char line[128];
         std::snprintf(line, sizeof(line), "  %2d  %s\n", r.code, r.meaning);
         text += line;
@@ -169,57 +169,67 @@ std::string ErrorText(int code) {
 
 // ---------------------------------------------------------------- the scene table
 
-std::string_view NameOf(const KvSceneRecord& scene) {
+std::string_view NameOf(const KvSceneRecord &scene) {
     return {scene.name, strnlen(scene.name, KV_SCENE_NAME_SIZE)};
 }
 
 // Exact, case-sensitive: the rule of the write entry point, and the tool's rule for both.
-const KvSceneRecord* FindScene(std::string_view name) {
-    for (const KvSceneRecord& scene : kKvSceneTable) {
+const KvSceneRecord *FindScene(std::string_view name) {
+    for (const KvSceneRecord &scene : kKvSceneTable) {
         if (NameOf(scene) == name) return &scene;
     }
     return nullptr;
 }
 
-const KvSceneRecord* SceneById(int32_t id) {
-    for (const KvSceneRecord& scene : kKvSceneTable) {
+const KvSceneRecord *SceneById(int32_t id) {
+    for (const KvSceneRecord &scene : kKvSceneTable) {
         if (scene.id == id) return &scene;
     }
     return nullptr;
 }
 
-const KvSceneRoute& RouteOf(const KvSceneRecord& scene) { return kKvSceneRoutes[scene.id]; }
+const KvSceneRoute &RouteOf(const KvSceneRecord &scene) { return kKvSceneRoutes[scene.id]; }
 
 // The scene whose value a read of this scene returns, when it is another one.
-const KvSceneRecord* ReadsAs(const KvSceneRecord& scene) {
-    const KvSceneRoute& route = RouteOf(scene);
+const KvSceneRecord *ReadsAs(const KvSceneRecord &scene) {
+    const KvSceneRoute &route = RouteOf(scene);
     return route.read == KvReadRoute::kAlias ? SceneById(route.readAs) : nullptr;
 }
 
-const char* ReadRouteName(KvReadRoute route) {
+const char *ReadRouteName(KvReadRoute route) {
     switch (route) {
-        case KvReadRoute::kNone: return "none";
-        case KvReadRoute::kDirect: return "node";
-        case KvReadRoute::kChargerStatus: return "charger-status";
-        case KvReadRoute::kBatteryIdentity: return "battery-identity";
-        case KvReadRoute::kTestResult: return "test-result";
-        case KvReadRoute::kStateOfHealth: return "soh-service";
-        case KvReadRoute::kAlias: return "as";
+        case KvReadRoute::kNone:
+            return "none";
+        case KvReadRoute::kDirect:
+            return "node";
+        case KvReadRoute::kChargerStatus:
+            return "charger-status";
+        case KvReadRoute::kBatteryIdentity:
+            return "battery-identity";
+        case KvReadRoute::kTestResult:
+            return "test-result";
+        case KvReadRoute::kStateOfHealth:
+            return "soh-service";
+        case KvReadRoute::kAlias:
+            return "as";
     }
     return "?";
 }
 
-const char* WriteFamilyName(KvWriteFamily family) {
+const char *WriteFamilyName(KvWriteFamily family) {
     switch (family) {
-        case KvWriteFamily::kNoHandler: return "none";
-        case KvWriteFamily::kInteger: return "integer";
-        case KvWriteFamily::kText: return "text";
+        case KvWriteFamily::kNoHandler:
+            return "none";
+        case KvWriteFamily::kInteger:
+            return "integer";
+        case KvWriteFamily::kText:
+            return "text";
     }
     return "?";
 }
 
-std::string ReadRouteText(const KvSceneRecord& scene) {
-    if (const KvSceneRecord* other = ReadsAs(scene)) {
+std::string ReadRouteText(const KvSceneRecord &scene) {
+    if (const KvSceneRecord *other = ReadsAs(scene)) {
         return "as " + std::string(NameOf(*other)) + " (" + std::to_string(other->id) + ")";
     }
     return ReadRouteName(RouteOf(scene).read);
@@ -249,11 +259,12 @@ std::string RightAligned(std::string_view text, size_t width) {
 
 // ---------------------------------------------------------------- the library's log
 
-void SilentLogger(const __android_log_message* /*message*/) {}
+void SilentLogger(const __android_log_message * /*message*/) {}
 
-void StderrLogger(const __android_log_message* m) {
+void StderrLogger(const __android_log_message *m) {
     static constexpr char kLetters[] = "??VDIWEFS";
-    char letter = (m->priority >= 0 && m->priority <= ANDROID_LOG_SILENT) ? kLetters[m->priority] : '?';
+    char letter =
+        (m->priority >= 0 && m->priority <= ANDROID_LOG_SILENT) ? kLetters[m->priority] : '?';
     std::string_view text = WithoutTrailingNewline(m->message ? m->message : "");
     std::fprintf(stderr, "%c/%s: %.*s\n", letter, m->tag ? m->tag : "",
                  static_cast<int>(text.size()), text.data());
@@ -266,7 +277,7 @@ struct Reading {
     std::string text;  // the result buffer as text of at most CHARGER_RESULT_SIZE bytes
 };
 
-Reading ReadScene(const KvSceneRecord& scene) {
+Reading ReadScene(const KvSceneRecord &scene) {
     char result[CHARGER_RESULT_SIZE + 1] = {};  // the extra byte stays zero
     int code = KvCommGetPowerState(scene.name, result);
     return {code, std::string(result, strnlen(result, CHARGER_RESULT_SIZE))};
@@ -285,11 +296,11 @@ struct Command {
     size_t maxOperands;
     bool acceptsJson;
     bool usesDevice;
-    int (*run)(const Invocation&);
+    int (*run)(const Invocation &);
 };
 
 struct Invocation {
-    const Command* command = nullptr;
+    const Command *command = nullptr;
     std::vector<std::string_view> operands;
     std::optional<std::string_view> root;
     bool verbose = false;
@@ -299,9 +310,10 @@ struct Invocation {
 };
 
 // Every name must be in the table; the first unknown one is reported.
-int ResolveScenes(std::span<const std::string_view> names, std::vector<const KvSceneRecord*>& out) {
+int ResolveScenes(std::span<const std::string_view> names,
+                  std::vector<const KvSceneRecord *> &out) {
     for (std::string_view name : names) {
-        const KvSceneRecord* scene = FindScene(name);
+        const KvSceneRecord *scene = FindScene(name);
         if (scene == nullptr) {
             PrintError("unknown scene '" + std::string(name) + "' (see 'chargerctl scenes')");
             return kExitUnknownScene;
@@ -311,11 +323,11 @@ int ResolveScenes(std::span<const std::string_view> names, std::vector<const KvS
     return kExitOk;
 }
 
-int RunGet(const Invocation& inv) {
-    std::vector<const KvSceneRecord*> scenes;
+int RunGet(const Invocation &inv) {
+    std::vector<const KvSceneRecord *> scenes;
     if (int rc = ResolveScenes(inv.operands, scenes); rc != kExitOk) return rc;
     int status = kExitOk;
-    for (const KvSceneRecord* scene : scenes) {
+    for (const KvSceneRecord *scene : scenes) {
         Reading reading = ReadScene(*scene);
         std::string line(NameOf(*scene));
         line += ": ";
@@ -330,52 +342,54 @@ int RunGet(const Invocation& inv) {
     return status;
 }
 
-int RunSet(const Invocation& inv) {
-    std::vector<const KvSceneRecord*> scenes;
+int RunSet(const Invocation &inv) {
+    std::vector<const KvSceneRecord *> scenes;
     if (int rc = ResolveScenes(std::span(inv.operands).first(1), scenes); rc != kExitOk) return rc;
-    const KvSceneRecord& scene = *scenes.front();
+    const KvSceneRecord &scene = *scenes.front();
     std::string value(inv.operands[1]);
     int code = KvCommSetPowerState(scene.name, value.c_str());
-    Print(std::string(NameOf(scene)) + ": " + (code == 0 ? std::string("ok") : ErrorText(code)) + "\n");
+    Print(std::string(NameOf(scene)) + ": " + (code == 0 ? std::string("ok") : ErrorText(code)) +
+          "\n");
     return code == 0 ? kExitOk : kExitLibraryCode;
 }
 
 struct DumpRow {
-    const KvSceneRecord* scene;
-    const KvSceneRecord* readsAs;  // null unless the scene reads as another one
+    const KvSceneRecord *scene;
+    const KvSceneRecord *readsAs;  // null unless the scene reads as another one
     Reading reading;
 };
 
 std::vector<DumpRow> ReadRoutedScenes() {
     std::vector<DumpRow> rows;
-    for (const KvSceneRecord& scene : kKvSceneTable) {
+    for (const KvSceneRecord &scene : kKvSceneTable) {
         if (RouteOf(scene).read == KvReadRoute::kNone) continue;
         rows.push_back({&scene, ReadsAs(scene), ReadScene(scene)});
     }
     return rows;
 }
 
-std::string SceneLabel(const DumpRow& row) {
+std::string SceneLabel(const DumpRow &row) {
     std::string label(NameOf(*row.scene));
     if (row.readsAs != nullptr) label += " (as " + std::string(NameOf(*row.readsAs)) + ")";
     return label;
 }
 
-std::string DumpTable(const std::vector<DumpRow>& rows) {
+std::string DumpTable(const std::vector<DumpRow> &rows) {
     size_t width = std::string_view("SCENE").size();
-    for (const DumpRow& row : rows) width = std::max(width, SceneLabel(row).size());
+    for (const DumpRow &row : rows) width = std::max(width, SceneLabel(row).size());
     std::string out = Padded("SCENE", width) + "   ID  RESULT  VALUE\n";
-    for (const DumpRow& row : rows) {
-        out += Padded(SceneLabel(row), width) + "  " + RightAligned(std::to_string(row.scene->id), 3) +
-               "  " + RightAligned(std::to_string(row.reading.code), 6) + "  " +
+    for (const DumpRow &row : rows) {
+        out += Padded(SceneLabel(row), width) + "  " +
+               RightAligned(std::to_string(row.scene->id), 3) + "  " +
+               RightAligned(std::to_string(row.reading.code), 6) + "  " +
                TableCell(WithoutTrailingNewline(row.reading.text)) + "\n";
     }
     return out;
 }
 
-std::string DumpJson(const std::vector<DumpRow>& rows) {
+std::string DumpJson(const std::vector<DumpRow> &rows) {
     nlohmann::ordered_json out = nlohmann::ordered_json::array();
-    for (const DumpRow& row : rows) {
+    for (const DumpRow &row : rows) {
         nlohmann::ordered_json item;
         item["scene"] = std::string(NameOf(*row.scene));
         item["id"] = row.scene->id;
@@ -387,25 +401,27 @@ std::string DumpJson(const std::vector<DumpRow>& rows) {
     return out.dump(2, ' ', /*ensure_ascii=*/true) + "\n";
 }
 
-int RunDump(const Invocation& inv) {
+int RunDump(const Invocation &inv) {
     std::vector<DumpRow> rows = ReadRoutedScenes();
     Print(inv.json ? DumpJson(rows) : DumpTable(rows));
     return kExitOk;
 }
 
-int RunScenes(const Invocation& /*inv*/) {
+int RunScenes(const Invocation & /*inv*/) {
     size_t width = std::string_view("SCENE").size();
-    for (const KvSceneRecord& scene : kKvSceneTable) width = std::max(width, NameOf(scene).size());
+    for (const KvSceneRecord &scene : kKvSceneTable) width = std::max(width, NameOf(scene).size());
     size_t readWidth = std::string_view("READ").size();
-    for (const KvSceneRecord& scene : kKvSceneTable) {
+    for (const KvSceneRecord &scene : kKvSceneTable) {
         readWidth = std::max(readWidth, ReadRouteText(scene).size());
     }
-    std::string out = "POS   ID  " + Padded("SCENE", width) + "  " + Padded("READ", readWidth) + "  WRITE\n";
+    std::string out =
+        "POS   ID  " + Padded("SCENE", width) + "  " + Padded("READ", readWidth) + "  WRITE\n";
     for (size_t pos = 0; pos < KV_SCENE_COUNT; ++pos) {
-        const KvSceneRecord& scene = kKvSceneTable[pos];
-        out += RightAligned(std::to_string(pos), 3) + "  " + RightAligned(std::to_string(scene.id), 3) +
-               "  " + Padded(NameOf(scene), width) + "  " + Padded(ReadRouteText(scene), readWidth) +
-               "  " + WriteFamilyName(RouteOf(scene).write) + "\n";
+        const KvSceneRecord &scene = kKvSceneTable[pos];
+        out += RightAligned(std::to_string(pos), 3) + "  " +
+               RightAligned(std::to_string(scene.id), 3) + "  " + Padded(NameOf(scene), width) +
+               "  " + Padded(ReadRouteText(scene), readWidth) + "  " +
+               WriteFamilyName(RouteOf(scene).write) + "\n";
     }
     Print(out);
     return kExitOk;
@@ -441,14 +457,14 @@ constexpr Command kCommands[] = {
      0, 0, false, false, RunScenes},
 };
 
-const Command* FindCommand(std::string_view name) {
-    for (const Command& command : kCommands) {
+const Command *FindCommand(std::string_view name) {
+    for (const Command &command : kCommands) {
         if (command.name == name) return &command;
     }
     return nullptr;
 }
 
-std::string UsageLine(const Command& command) {
+std::string UsageLine(const Command &command) {
     std::string line = "Usage: chargerctl ";
     if (command.usesDevice) line += "[--root DIR] [-v] [--soh-service] ";
     line += command.name;
@@ -463,7 +479,7 @@ std::string GeneralHelp() {
         "Reads and changes battery and charger state through lib_charger_interface.\n"
         "\n"
         "Commands:\n";
-    for (const Command& command : kCommands) {
+    for (const Command &command : kCommands) {
         std::string synopsis(command.name);
         if (!command.operands.empty()) synopsis += " " + std::string(command.operands);
         text += "  " + Padded(synopsis, 16) + "  " + std::string(command.summary) + "\n";
@@ -475,7 +491,7 @@ std::string GeneralHelp() {
     return text;
 }
 
-std::string CommandHelp(const Command& command) {
+std::string CommandHelp(const Command &command) {
     std::string text = UsageLine(command) + "\n" + std::string(command.details);
     if (command.usesDevice) text += "\n" + std::string(kOptionsHelp) + "\n" + ResultCodesHelp();
     return text + "\n" + std::string(kExitStatusHelp);
@@ -489,7 +505,7 @@ bool IsOption(std::string_view arg) {
 }
 
 // Returns the usage error, if any.
-std::optional<std::string> ParseArguments(std::span<char* const> args, Invocation& inv) {
+std::optional<std::string> ParseArguments(std::span<char *const> args, Invocation &inv) {
     std::vector<std::string_view> positional;
     bool optionsEnded = false;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -517,7 +533,8 @@ std::optional<std::string> ParseArguments(std::span<char* const> args, Invocatio
     }
     if (!positional.empty()) {
         inv.command = FindCommand(positional.front());
-        if (inv.command == nullptr) return "unknown command '" + std::string(positional.front()) + "'";
+        if (inv.command == nullptr)
+            return "unknown command '" + std::string(positional.front()) + "'";
         inv.operands.assign(positional.begin() + 1, positional.end());
     }
     return std::nullopt;
@@ -525,16 +542,16 @@ std::optional<std::string> ParseArguments(std::span<char* const> args, Invocatio
 
 // The device root the command uses: --root, else a non-empty CHARGER_DEVICE_ROOT;
 // none means the real device paths.
-std::optional<std::string> DeviceRootOf(const Invocation& inv) {
+std::optional<std::string> DeviceRootOf(const Invocation &inv) {
     if (inv.root) return std::string(*inv.root);
-    const char* env = std::getenv("CHARGER_DEVICE_ROOT");
+    const char *env = std::getenv("CHARGER_DEVICE_ROOT");
     if (env != nullptr && env[0] != '\0') return std::string(env);
     return std::nullopt;
 }
 
-std::optional<std::string> CheckOperands(const Invocation& inv) {
+std::optional<std::string> CheckOperands(const Invocation &inv) {
     if (inv.command == nullptr) return "missing command";
-    const Command& command = *inv.command;
+    const Command &command = *inv.command;
     if (inv.json && !command.acceptsJson) return "option --json applies to dump only";
     if (inv.sohService && !command.usesDevice) {
         return "option --soh-service applies to get, set and dump only";
@@ -550,7 +567,7 @@ std::optional<std::string> CheckOperands(const Invocation& inv) {
     return std::nullopt;
 }
 
-int UsageError(const Invocation& inv, std::string_view message) {
+int UsageError(const Invocation &inv, std::string_view message) {
     PrintError(message);
     std::string hint = inv.command != nullptr ? UsageLine(*inv.command) : std::string();
     hint += "Try 'chargerctl --help' for more information.\n";
@@ -560,10 +577,10 @@ int UsageError(const Invocation& inv, std::string_view message) {
 
 // Points the library at the device root, after checking that it can be used;
 // absoluteRoot receives its absolute path.
-int PrepareDeviceRoot(const std::string& root, std::string& absoluteRoot) {
+int PrepareDeviceRoot(const std::string &root, std::string &absoluteRoot) {
     std::error_code ec;
     fs::file_type type = fs::status(root, ec).type();
-    const char* problem = nullptr;
+    const char *problem = nullptr;
     if (type == fs::file_type::not_found) {
         problem = "does not exist";
     } else if (type == fs::file_type::none || type == fs::file_type::unknown) {
@@ -586,9 +603,10 @@ int PrepareDeviceRoot(const std::string& root, std::string& absoluteRoot) {
     return kExitOk;
 }
 
-int Main(std::span<char* const> args) {
+int Main(std::span<char *const> args) {
     Invocation inv;
-    if (std::optional<std::string> error = ParseArguments(args, inv)) return UsageError(inv, *error);
+    if (std::optional<std::string> error = ParseArguments(args, inv))
+        return UsageError(inv, *error);
     if (inv.help) {
         Print(inv.command != nullptr ? CommandHelp(*inv.command) : GeneralHelp());
         return kExitOk;
@@ -614,8 +632,8 @@ int Main(std::span<char* const> args) {
 }  // namespace
 }  // namespace chargerctl
 
-int main(int argc, char** argv) {
-    int status = chargerctl::Main(std::span<char* const>(argv + 1, argc > 0 ? argc - 1 : 0));
+int main(int argc, char **argv) {
+    int status = chargerctl::Main(std::span<char *const>(argv + 1, argc > 0 ? argc - 1 : 0));
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fputs("chargerctl: cannot write the output\n", stderr);
         return chargerctl::kExitOutput;

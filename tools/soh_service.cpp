@@ -28,8 +28,8 @@ class Fd {
     ~Fd() {
         if (mFd >= 0) close(mFd);
     }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
     int get() const { return mFd; }
     // Closes now and reports whether close succeeded.
     bool Close() {
@@ -43,7 +43,7 @@ class Fd {
 };
 
 // The whole file; a missing file reads as empty.
-status_t ReadValuesFile(const std::string& path, std::string* text) {
+status_t ReadValuesFile(const std::string &path, std::string *text) {
     text->clear();
     Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) return errno == ENOENT ? android::OK : ErrnoStatus();
@@ -77,14 +77,15 @@ std::string_view KeyOf(std::string_view line) {
 }
 
 bool IsStorableScene(std::string_view scene) {
-    return !scene.empty() && scene.find_first_of(std::string_view("=\n\0", 3)) == std::string_view::npos;
+    return !scene.empty() &&
+           scene.find_first_of(std::string_view("=\n\0", 3)) == std::string_view::npos;
 }
 
 bool IsStorableValue(std::string_view value) {
     return value.find_first_of(std::string_view("\n\0", 2)) == std::string_view::npos;
 }
 
-std::string_view View(const android::String8& s) { return {s.c_str(), s.size()}; }
+std::string_view View(const android::String8 &s) { return {s.c_str(), s.size()}; }
 
 // Every byte of text to fd.
 bool WriteAll(int fd, std::string_view text) {
@@ -97,14 +98,14 @@ bool WriteAll(int fd, std::string_view text) {
     return true;
 }
 
-std::string FolderOf(const std::string& path) {
+std::string FolderOf(const std::string &path) {
     size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // Writes text to a temporary file beside path and renames it over path.
-status_t ReplaceFile(const std::string& path, std::string_view text) {
+status_t ReplaceFile(const std::string &path, std::string_view text) {
     std::string tmp = path + ".XXXXXX";
     Fd fd(mkostemp(tmp.data(), O_CLOEXEC));
     if (fd.get() < 0) return ErrnoStatus();
@@ -118,16 +119,19 @@ status_t ReplaceFile(const std::string& path, std::string_view text) {
 
 }  // namespace
 
-status_t SohFileService::onTransact(uint32_t code, const android::Parcel& data, android::Parcel* reply,
-                                    uint32_t /*flags*/) {
+status_t SohFileService::onTransact(uint32_t code, const android::Parcel &data,
+                                    android::Parcel *reply, uint32_t /*flags*/) {
     switch (code) {
-        case kReadTransaction: return Read(data, reply);
-        case kWriteTransaction: return Write(data);
-        default: return android::UNKNOWN_TRANSACTION;
+        case kReadTransaction:
+            return Read(data, reply);
+        case kWriteTransaction:
+            return Write(data);
+        default:
+            return android::UNKNOWN_TRANSACTION;
     }
 }
 
-status_t SohFileService::Read(const android::Parcel& data, android::Parcel* reply) const {
+status_t SohFileService::Read(const android::Parcel &data, android::Parcel *reply) const {
     android::String8 scene;
     if (reply == nullptr || data.readString8(&scene) != android::OK) return android::BAD_VALUE;
     std::string text;
@@ -143,7 +147,7 @@ status_t SohFileService::Read(const android::Parcel& data, android::Parcel* repl
     return reply->writeString8(android::String8(value.data(), value.size()));
 }
 
-status_t SohFileService::Write(const android::Parcel& data) const {
+status_t SohFileService::Write(const android::Parcel &data) const {
     android::String8 scene;
     android::String8 value;
     if (data.readString8(&scene) != android::OK || data.readString8(&value) != android::OK ||
@@ -176,7 +180,7 @@ status_t SohFileService::Write(const android::Parcel& data) const {
     return ReplaceFile(mPath, out);
 }
 
-status_t RegisterSohFileService(const std::string& valuesPath) {
+status_t RegisterSohFileService(const std::string &valuesPath) {
     android::sp<android::IServiceManager> manager = android::defaultServiceManager();
     if (manager == nullptr) return android::NO_INIT;
     android::sp<android::IBinder> service = android::sp<SohFileService>::make(valuesPath);

@@ -44,21 +44,21 @@ class SohFileService : public android::BBinder {
 
     explicit SohFileService(std::string valuesPath) : mPath(std::move(valuesPath)) {}
 
-    const std::string& valuesPath() const { return mPath; }
+    const std::string &valuesPath() const { return mPath; }
 
   protected:
-    android::status_t onTransact(uint32_t code, const android::Parcel& data, android::Parcel* reply,
+    android::status_t onTransact(uint32_t code, const android::Parcel &data, android::Parcel *reply,
                                  uint32_t flags) override;
 
   private:
-    android::status_t Read(const android::Parcel& data, android::Parcel* reply) const;
-    android::status_t Write(const android::Parcel& data) const;
+    android::status_t Read(const android::Parcel &data, android::Parcel *reply) const;
+    android::status_t Write(const android::Parcel &data) const;
 
     std::string mPath;
 };
 
 // Registers a SohFileService over valuesPath under kSohServiceName with the
 // process's service manager; returns the manager's status.
-android::status_t RegisterSohFileService(const std::string& valuesPath);
+android::status_t RegisterSohFileService(const std::string &valuesPath);
 
 }  // namespace chargerctl

@@ -23,7 +23,7 @@ bool IsContinuation(unsigned char c) { return c >= 0x80 && c <= 0xBF; }
 // Length of the valid UTF-8 sequence that starts bytes[at], or 0 when there is none.
 size_t SequenceLength(std::string_view bytes, size_t at) {
     auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[at + i]); };
-    for (const Utf8Lead& lead : kUtf8Leads) {
+    for (const Utf8Lead &lead : kUtf8Leads) {
         if (byte(0) < lead.leadLo || byte(0) > lead.leadHi) continue;
         if (lead.length == 1) return 1;
         if (bytes.size() - at < lead.length) return 0;
@@ -36,19 +36,28 @@ size_t SequenceLength(std::string_view bytes, size_t at) {
     return 0;
 }
 
-void AppendHexEscape(std::string& out, unsigned char c) {
+void AppendHexEscape(std::string &out, unsigned char c) {
     char buf[5];
     std::snprintf(buf, sizeof(buf), "\\x%02X", c);
     out += buf;
 }
 
-void AppendCellByte(std::string& out, unsigned char c) {
+void AppendCellByte(std::string &out, unsigned char c) {
     switch (c) {
-        case '\\': out += "\\\\"; return;
-        case '\n': out += "\\n"; return;
-        case '\r': out += "\\r"; return;
-        case '\t': out += "\\t"; return;
-        default: break;
+        case '\\':
+            out += "\\\\";
+            return;
+        case '\n':
+            out += "\\n";
+            return;
+        case '\r':
+            out += "\\r";
+            return;
+        case '\t':
+            out += "\\t";
+            return;
+        default:
+            break;
     }
     if (c < 0x20 || c == 0x7F) {
         AppendHexEscape(out, c);

@@ -43,8 +43,8 @@ constexpr KvNodeWrite kKvNodeWrites[] = {
      "%s micro short circuit clear failed\n"},
     {89, "/proc/battery_leakage/fg_type", nullptr, nullptr, KV_NODE_READ_WRITE,
      "%s micro short circuit fg type failed\n"},
-    {111, "/sys/class/kv_power/interface/batt_emergency_mode", "default", "all",
-     KV_NODE_WRITE_ONLY, "%s %s batt emergency node path fail\n"},
+    {111, "/sys/class/kv_power/interface/batt_emergency_mode", "default", "all", KV_NODE_WRITE_ONLY,
+     "%s %s batt emergency node path fail\n"},
     {118, "/proc/battery_basp_data/basp_data_collect_info_clear", nullptr, nullptr,
      KV_NODE_READ_WRITE, "%s basp data collect clear failed\n"},
 };

@@ -12,42 +12,42 @@ using enum KvWriteFamily;
 // Every write scene, by scene id.
 // Text scenes with a null writer (handler to come) act as integer scenes without a handler.
 constexpr KvWriteRoute kKvWriteRoutes[] = {
-    {0, kInteger, nullptr, nullptr},    // chrg_enable
-    {1, kInteger, nullptr, nullptr},    // hiz
-    {2, kInteger, nullptr, nullptr},    // iin
-    {3, kText, nullptr, nullptr},       // iin_thermal
-    {18, kText, nullptr, nullptr},      // hvdc_mmi_test
-    {21, kText, nullptr, nullptr},      // hsc_mmi_test
-    {22, kInteger, nullptr, nullptr},   // adaptor_online
-    {23, kInteger, nullptr, nullptr},   // coul_cali
-    {24, kText, KvWriteNodeText,        // wlc_mmi_start
+    {0, kInteger, nullptr, nullptr},   // chrg_enable
+    {1, kInteger, nullptr, nullptr},   // hiz
+    {2, kInteger, nullptr, nullptr},   // iin
+    {3, kText, nullptr, nullptr},      // iin_thermal
+    {18, kText, nullptr, nullptr},     // hvdc_mmi_test
+    {21, kText, nullptr, nullptr},     // hsc_mmi_test
+    {22, kInteger, nullptr, nullptr},  // adaptor_online
+    {23, kInteger, nullptr, nullptr},  // coul_cali
+    {24, kText, KvWriteNodeText,       // wlc_mmi_start
      "/sys/devices/platform/zunra_ptst/wlc_mmi/start"},
-    {28, kInteger, nullptr, nullptr},   // wireless_tx_test
-    {30, kInteger, nullptr, nullptr},   // acr_rt_detect
-    {33, kInteger, nullptr, nullptr},   // charge_mode_setting
-    {43, kInteger, nullptr, nullptr},   // wireless_aux_tx_test
+    {28, kInteger, nullptr, nullptr},        // wireless_tx_test
+    {30, kInteger, nullptr, nullptr},        // acr_rt_detect
+    {33, kInteger, nullptr, nullptr},        // charge_mode_setting
+    {43, kInteger, nullptr, nullptr},        // wireless_aux_tx_test
     {46, kText, KvSohPassThrough, nullptr},  // smart_charge_enable
     {47, kText, KvSohPassThrough, nullptr},  // smart_charge_support
-    {61, kText, nullptr, nullptr},      // soc_control
-    {62, kText, KvWriteTuning,          // vterm_dec
+    {61, kText, nullptr, nullptr},           // soc_control
+    {62, kText, KvWriteTuning,               // vterm_dec
      "/sys/class/kv_power/interface/vterm_dec"},
-    {63, kText, KvWriteTuning,          // ichg_ratio
+    {63, kText, KvWriteTuning,  // ichg_ratio
      "/sys/class/kv_power/interface/ichg_ratio"},
-    {64, kText, KvSetChargerLimit,      // ichg_limit
+    {64, kText, KvSetChargerLimit,  // ichg_limit
      "/sys/class/kv_power/interface/ichg_limit"},
     {65, kText, KvSohPassThrough, nullptr},  // close_scheme
     {68, kText, KvReportDmd, "/dev/dsm"},    // dsm_dmd_report
     {70, kText, KvSohPassThrough, nullptr},  // batt_status
-    {71, kInteger, nullptr, nullptr},   // rtb_success
-    {73, kText, KvWriteNodeText,        // basp_coul_vdec
+    {71, kInteger, nullptr, nullptr},        // rtb_success
+    {73, kText, KvWriteNodeText,             // basp_coul_vdec
      "/sys/devices/platform/zunra_batt_soh/basp/basp_coul_vdec"},
-    {75, kText, nullptr, nullptr},      // thermal_reason
-    {78, kInteger, nullptr, nullptr},   // eeprom
-    {79, kInteger, nullptr, nullptr},   // ldo
-    {80, kInteger, nullptr, nullptr},   // buck_chrg_only
-    {81, kText, KvWriteNodeText,        // phone_state
+    {75, kText, nullptr, nullptr},     // thermal_reason
+    {78, kInteger, nullptr, nullptr},  // eeprom
+    {79, kInteger, nullptr, nullptr},  // ldo
+    {80, kInteger, nullptr, nullptr},  // buck_chrg_only
+    {81, kText, KvWriteNodeText,       // phone_state
      "/sys/class/kv_power/interface/phone_state"},
-    {82, kText, KvWriteNodeText,        // charge_turbo_enable
+    {82, kText, KvWriteNodeText,  // charge_turbo_enable
      "/sys/class/kv_power/interface/charge_turbo_enable"},
     {87, kInteger, nullptr, nullptr},   // micro_short_circuit_clear
     {89, kInteger, nullptr, nullptr},   // fg_type
@@ -62,12 +62,12 @@ constexpr KvWriteRoute kKvWriteRoutes[] = {
     {111, kInteger, nullptr, nullptr},  // batt_emergency_mode
     {112, kText, KvWriteNodeText,       // thermal_disable
      "/sys/class/kv_power/interface/thermal_disable"},
-    {113, kText, KvWriteNodeText,       // screen_state
+    {113, kText, KvWriteNodeText,  // screen_state
      "/sys/class/kv_typec/typec/screen_state"},
-    {114, kText, KvSetOtgDisable,       // otg_disable
+    {114, kText, KvSetOtgDisable,  // otg_disable
      "/sys/class/kv_typec/typec/otg_disable"},
-    {115, kText, nullptr, nullptr},     // rt_standby_test
-    {116, kText, KvWriteNodeText,       // cv_decrease_para
+    {115, kText, nullptr, nullptr},  // rt_standby_test
+    {116, kText, KvWriteNodeText,    // cv_decrease_para
      "/sys/class/kv_power/interface/cv_decrease_para"},
     {118, kInteger, nullptr, nullptr},  // basp_data_collect_info_clear
 };
@@ -89,8 +89,8 @@ struct KvValueName {
 // Words accepted in place of digits, matched by prefix ignoring case: the
 // charge-mode ids 0-8, the buck selections 9-11 and the input-current ends.
 constexpr KvValueName kKvValueNames[] = {
-    {0, "iin_max"}, {100, "iin_min"}, {8, "hvc"},      {0, "lvc"},    {1, "sc"},
-    {2, "mainsc"},  {3, "auxsc"},     {4, "dcp_sc"},   {5, "hsc"},    {6, "mainhsc"},
+    {0, "iin_max"}, {100, "iin_min"}, {8, "hvc"},       {0, "lvc"},      {1, "sc"},
+    {2, "mainsc"},  {3, "auxsc"},     {4, "dcp_sc"},    {5, "hsc"},      {6, "mainhsc"},
     {7, "auxhsc"},  {9, "allbuck"},   {10, "mainbuck"}, {11, "auxbuck"},
 };
 static_assert(sizeof(kKvValueNames) / sizeof(kKvValueNames[0]) == 14, "14 value names");
@@ -117,8 +117,7 @@ bool KvConvertWriteValue(const char *value, int32_t *out) {
         }
     }
     if (KvParseDigits(value, out)) return true;
-    __android_log_print(ANDROID_LOG_ERROR, nullptr, "%s: testScene error\n",
-                        "KvCommSetPowerState");
+    __android_log_print(ANDROID_LOG_ERROR, nullptr, "%s: testScene error\n", "KvCommSetPowerState");
     return false;
 }
 

@@ -5,8 +5,8 @@
 
 namespace charger_host {
 
-bool RootedPath(const char* relative, char* out, size_t outSize) {
-    const char* root = getenv("CHARGER_DEVICE_ROOT");
+bool RootedPath(const char *relative, char *out, size_t outSize) {
+    const char *root = getenv("CHARGER_DEVICE_ROOT");
     if (root == nullptr || root[0] == '\0' || relative == nullptr) return false;
     size_t rootLen = strlen(root);
     while (rootLen > 1 && root[rootLen - 1] == '/') --rootLen;

@@ -14,8 +14,8 @@
 
 namespace {
 
-bool ReadFile(const char* path, std::string* out) {
-    FILE* f = fopen(path, "re");
+bool ReadFile(const char *path, std::string *out) {
+    FILE *f = fopen(path, "re");
     if (f == nullptr) return false;
     char buf[4096];
     size_t n;
@@ -26,7 +26,7 @@ bool ReadFile(const char* path, std::string* out) {
 }
 
 // Splits the file into lines; a line is "key=value" with nothing trimmed.
-std::vector<std::string> Lines(const std::string& text) {
+std::vector<std::string> Lines(const std::string &text) {
     std::vector<std::string> lines;
     size_t start = 0;
     while (start < text.size()) {
@@ -38,11 +38,11 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-bool KeyOf(const std::string& line, const char* key, size_t keyLen) {
+bool KeyOf(const std::string &line, const char *key, size_t keyLen) {
     return line.size() > keyLen && line[keyLen] == '=' && line.compare(0, keyLen, key) == 0;
 }
 
-int StoreValue(char* value, const char* text, size_t len) {
+int StoreValue(char *value, const char *text, size_t len) {
     if (len > PROPERTY_VALUE_MAX - 1) len = PROPERTY_VALUE_MAX - 1;
     memcpy(value, text, len);
     value[len] = '\0';
@@ -53,7 +53,7 @@ int StoreValue(char* value, const char* text, size_t len) {
 
 // Streams the file with one stack buffer, as the platform's lookup allocates
 // nothing; the last line for key wins, as a rewritten file keeps one per key.
-extern "C" int property_get(const char* key, char* value, const char* default_value) {
+extern "C" int property_get(const char *key, char *value, const char *default_value) {
     if (key == nullptr || value == nullptr) return -1;
     char path[PATH_MAX];
     int fd = -1;
@@ -65,9 +65,9 @@ extern "C" int property_get(const char* key, char* value, const char* default_va
         char found[PROPERTY_VALUE_MAX];
         int foundLen = -1;
         char cur[PROPERTY_VALUE_MAX];
-        size_t col = 0;       // column within the current line
-        size_t curLen = 0;    // value characters kept so far
-        bool matching = true; // the line still agrees with "key="
+        size_t col = 0;        // column within the current line
+        size_t curLen = 0;     // value characters kept so far
+        bool matching = true;  // the line still agrees with "key="
         char chunk[4096];
         ssize_t n;
         auto endLine = [&]() {
@@ -107,7 +107,7 @@ extern "C" int property_get(const char* key, char* value, const char* default_va
     return 0;
 }
 
-extern "C" int property_set(const char* key, const char* value) {
+extern "C" int property_set(const char *key, const char *value) {
     if (key == nullptr || key[0] == '\0' || value == nullptr) return -1;
     if (strlen(value) >= PROPERTY_VALUE_MAX || strchr(key, '=') || strchr(key, '\n') ||
         strchr(value, '\n')) {
@@ -125,7 +125,7 @@ extern "C" int property_set(const char* key, const char* value) {
     std::string out;
     size_t keyLen = strlen(key);
     bool replaced = false;
-    for (const std::string& line : Lines(text)) {
+    for (const std::string &line : Lines(text)) {
         if (KeyOf(line, key, keyLen)) {
             if (replaced) continue;
             out.append(key).append("=").append(value).append("\n");

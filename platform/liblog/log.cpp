@@ -22,32 +22,47 @@ char PriorityLetter(int prio) {
 // Maps a filter letter of ANDROID_LOG_TAGS to the lowest priority shown.
 int FilterLevel(char c) {
     switch (c) {
-        case 'v': case 'V': return ANDROID_LOG_VERBOSE;
-        case 'd': case 'D': return ANDROID_LOG_DEBUG;
-        case 'i': case 'I': return ANDROID_LOG_INFO;
-        case 'w': case 'W': return ANDROID_LOG_WARN;
-        case 'e': case 'E': return ANDROID_LOG_ERROR;
-        case 'f': case 'F': return ANDROID_LOG_FATAL;
-        case 's': case 'S': return ANDROID_LOG_SILENT + 1;
-        default: return -1;
+        case 'v':
+        case 'V':
+            return ANDROID_LOG_VERBOSE;
+        case 'd':
+        case 'D':
+            return ANDROID_LOG_DEBUG;
+        case 'i':
+        case 'I':
+            return ANDROID_LOG_INFO;
+        case 'w':
+        case 'W':
+            return ANDROID_LOG_WARN;
+        case 'e':
+        case 'E':
+            return ANDROID_LOG_ERROR;
+        case 'f':
+        case 'F':
+            return ANDROID_LOG_FATAL;
+        case 's':
+        case 'S':
+            return ANDROID_LOG_SILENT + 1;
+        default:
+            return -1;
     }
 }
 
 // ANDROID_LOG_TAGS holds blank-separated "tag:letter" entries; "*" is every
 // tag. An entry for the line's own tag wins over "*". Read at every line.
-bool Shown(int prio, const char* tag) {
-    const char* tags = getenv("ANDROID_LOG_TAGS");
+bool Shown(int prio, const char *tag) {
+    const char *tags = getenv("ANDROID_LOG_TAGS");
     if (tags == nullptr) return true;
-    const char* t = tag ? tag : "";
+    const char *t = tag ? tag : "";
     size_t tagLen = strlen(t);
     int wildcard = ANDROID_LOG_VERBOSE;
     int own = -1;
-    const char* p = tags;
+    const char *p = tags;
     while (*p != '\0') {
         while (*p == ' ' || *p == '\t') ++p;
-        const char* start = p;
+        const char *start = p;
         while (*p != '\0' && *p != ' ' && *p != '\t') ++p;
-        const char* colon = static_cast<const char*>(memchr(start, ':', p - start));
+        const char *colon = static_cast<const char *>(memchr(start, ':', p - start));
         if (colon == nullptr || colon + 2 != p) continue;
         int level = FilterLevel(colon[1]);
         if (level < 0) continue;
@@ -63,16 +78,16 @@ bool Shown(int prio, const char* tag) {
 
 }  // namespace
 
-extern "C" void __android_log_stderr_logger(const struct __android_log_message* m) {
+extern "C" void __android_log_stderr_logger(const struct __android_log_message *m) {
     if (m == nullptr || !Shown(m->priority, m->tag)) return;
-    const char* text = m->message ? m->message : "";
+    const char *text = m->message ? m->message : "";
     size_t len = strlen(text);
     if (len > 0 && text[len - 1] == '\n') --len;
     fprintf(stderr, "%c/%s: %.*s\n", PriorityLetter(m->priority), m->tag ? m->tag : "",
             static_cast<int>(len), text);
 }
 
-extern "C" void __android_log_logd_logger(const struct __android_log_message* m) {
+extern "C" void __android_log_logd_logger(const struct __android_log_message *m) {
     __android_log_stderr_logger(m);
 }
 
@@ -80,25 +95,25 @@ extern "C" void __android_log_set_logger(__android_logger_function logger) {
     gLogger.store(logger, std::memory_order_release);
 }
 
-extern "C" void __android_log_write_log_message(struct __android_log_message* m) {
+extern "C" void __android_log_write_log_message(struct __android_log_message *m) {
     if (m == nullptr) return;
     __android_logger_function logger = gLogger.load(std::memory_order_acquire);
     (logger ? logger : __android_log_stderr_logger)(m);
 }
 
-extern "C" int __android_log_write(int prio, const char* tag, const char* text) {
+extern "C" int __android_log_write(int prio, const char *tag, const char *text) {
     __android_log_message m{sizeof(m), LOG_ID_MAIN, prio, tag, nullptr, 0, text ? text : ""};
     __android_log_write_log_message(&m);
     return 1;
 }
 
-extern "C" int __android_log_vprint(int prio, const char* tag, const char* fmt, va_list ap) {
+extern "C" int __android_log_vprint(int prio, const char *tag, const char *fmt, va_list ap) {
     char buf[kLogBufSize] = {};
     if (fmt != nullptr) vsnprintf(buf, sizeof(buf), fmt, ap);
     return __android_log_write(prio, tag, buf);
 }
 
-extern "C" int __android_log_print(int prio, const char* tag, const char* fmt, ...) {
+extern "C" int __android_log_print(int prio, const char *tag, const char *fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
     int rc = __android_log_vprint(prio, tag, fmt, ap);

@@ -12,13 +12,13 @@
 
 namespace {
 
-bool RecordPath(int id, char* out, size_t size) {
+bool RecordPath(int id, char *out, size_t size) {
     char relative[32];
     snprintf(relative, sizeof(relative), "oeminfo/%d", id);
     return charger_host::RootedPath(relative, out, size);
 }
 
-bool ReadAll(int fd, char* p, size_t n) {
+bool ReadAll(int fd, char *p, size_t n) {
     while (n > 0) {
         ssize_t r = read(fd, p, n);
         if (r <= 0) return false;
@@ -28,7 +28,7 @@ bool ReadAll(int fd, char* p, size_t n) {
     return true;
 }
 
-bool WriteAll(int fd, const char* p, size_t n) {
+bool WriteAll(int fd, const char *p, size_t n) {
     while (n > 0) {
         ssize_t w = write(fd, p, n);
         if (w <= 0) return false;
@@ -40,7 +40,7 @@ bool WriteAll(int fd, const char* p, size_t n) {
 
 }  // namespace
 
-extern "C" int rmt_oeminfo_read(int id, int length, void* buffer) {
+extern "C" int rmt_oeminfo_read(int id, int length, void *buffer) {
     if (id < 0 || length <= 0 || buffer == nullptr) return -1;
     char path[PATH_MAX];
     if (!RecordPath(id, path, sizeof(path))) return -1;
@@ -48,12 +48,12 @@ extern "C" int rmt_oeminfo_read(int id, int length, void* buffer) {
     if (fd < 0) return -1;
     struct stat st;
     bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == length &&
-              ReadAll(fd, static_cast<char*>(buffer), static_cast<size_t>(length));
+              ReadAll(fd, static_cast<char *>(buffer), static_cast<size_t>(length));
     close(fd);
     return ok ? 0 : -1;
 }
 
-extern "C" int rmt_oeminfo_write(int id, int length, const void* buffer) {
+extern "C" int rmt_oeminfo_write(int id, int length, const void *buffer) {
     if (id < 0 || length <= 0 || buffer == nullptr) return -1;
     char path[PATH_MAX];
     char tmp[PATH_MAX];
@@ -66,7 +66,7 @@ extern "C" int rmt_oeminfo_write(int id, int length, const void* buffer) {
     if (charger_host::RootedPath("oeminfo", dir, sizeof(dir))) mkdir(dir, 0755);  // first record
     int fd = open(tmp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return -1;
-    bool ok = WriteAll(fd, static_cast<const char*>(buffer), static_cast<size_t>(length)) &&
+    bool ok = WriteAll(fd, static_cast<const char *>(buffer), static_cast<size_t>(length)) &&
               fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     if (!ok || rename(tmp, path) != 0) {

@@ -10,19 +10,19 @@ constexpr int32_t kInitialStrong = 1 << 28;
 RefBase::RefBase() : mStrong(kInitialStrong) {}
 RefBase::~RefBase() = default;
 void RefBase::onFirstRef() {}
-void RefBase::onLastStrongRef(const void*) {}
+void RefBase::onLastStrongRef(const void *) {}
 
-void RefBase::incStrong(const void*) const {
+void RefBase::incStrong(const void *) const {
     int32_t old = mStrong.fetch_add(1, std::memory_order_relaxed);
     if (old == kInitialStrong) {
         mStrong.fetch_sub(kInitialStrong, std::memory_order_relaxed);
-        const_cast<RefBase*>(this)->onFirstRef();
+        const_cast<RefBase *>(this)->onFirstRef();
     }
 }
 
-void RefBase::decStrong(const void* id) const {
+void RefBase::decStrong(const void *id) const {
     if (mStrong.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-        const_cast<RefBase*>(this)->onLastStrongRef(id);
+        const_cast<RefBase *>(this)->onLastStrongRef(id);
         delete this;
     }
 }

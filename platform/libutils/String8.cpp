@@ -9,7 +9,7 @@ namespace {
 constexpr char32_t kReplacement = 0xFFFD;
 
 // Decodes one UTF-8 sequence at s[i]; advances i. Malformed input gives U+FFFD.
-char32_t DecodeUtf8(const std::string& s, size_t& i) {
+char32_t DecodeUtf8(const std::string &s, size_t &i) {
     unsigned char c = static_cast<unsigned char>(s[i++]);
     if (c < 0x80) return c;
     int extra = (c >= 0xF0 && c < 0xF5) ? 3 : (c >= 0xE0) ? 2 : (c >= 0xC2 && c < 0xE0) ? 1 : -1;
@@ -24,7 +24,7 @@ char32_t DecodeUtf8(const std::string& s, size_t& i) {
     return cp;
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
+void AppendUtf8(std::string &out, char32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
     } else if (cp < 0x800) {
@@ -42,7 +42,7 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-std::u16string ToUtf16(const std::string& s) {
+std::u16string ToUtf16(const std::string &s) {
     std::u16string out;
     for (size_t i = 0; i < s.size();) {
         char32_t cp = DecodeUtf8(s, i);
@@ -57,7 +57,7 @@ std::u16string ToUtf16(const std::string& s) {
     return out;
 }
 
-std::string ToUtf8(const char16_t* s, size_t n) {
+std::string ToUtf8(const char16_t *s, size_t n) {
     std::string out;
     for (size_t i = 0; i < n; ++i) {
         char32_t cp = s[i];
@@ -74,8 +74,8 @@ std::string ToUtf8(const char16_t* s, size_t n) {
 
 }  // namespace
 
-String16::String16(const char* utf8) : mData(ToUtf16(utf8 ? utf8 : "")) {}
-String16::String16(const String8& s) : mData(ToUtf16(std::string(s.c_str(), s.size()))) {}
-String8::String8(const String16& s) : mData(ToUtf8(s.c_str(), s.size())) {}
+String16::String16(const char *utf8) : mData(ToUtf16(utf8 ? utf8 : "")) {}
+String16::String16(const String8 &s) : mData(ToUtf16(std::string(s.c_str(), s.size()))) {}
+String8::String8(const String16 &s) : mData(ToUtf8(s.c_str(), s.size())) {}
 
 }  // namespace android

@@ -339,9 +339,10 @@ constexpr int kStarPrecisions[] = {-5, -1, 0, 1, 8, 512};
 const FormatPair kWidthOnly[] = {
     {"%*d", "%*d", -1}, {"%-*x", "%-*x", -1}, {"%0*lld", "%0*lld", -1}, {"%*s", "%*s", -1}};
 const FormatPair kPrecisionOnly[] = {{"%.*d", "%.*d", 0}, {"%.*s", "%.*s", 0}, {"%.*e", "%.*e", 0}};
-const FormatPair kBoth[] = {{"%*.*d", "%*.*d", 0},   {"%-*.*o", "%-*.*o", 0}, {"%0*.*i", "%0*.*i", 0},
-                      {"%+*.*u", "%+*.*u", 0}, {"%-*.*s", "%-*.*s", 0}, {"%*.*f", "%*.*f", 0},
-                      {"%0*.*g", "%0*.*g", 0}};
+const FormatPair kBoth[] = {{"%*.*d", "%*.*d", 0},   {"%-*.*o", "%-*.*o", 0},
+                            {"%0*.*i", "%0*.*i", 0}, {"%+*.*u", "%+*.*u", 0},
+                            {"%-*.*s", "%-*.*s", 0}, {"%*.*f", "%*.*f", 0},
+                            {"%0*.*g", "%0*.*g", 0}};
 
 template <class Visit>
 void SweepStars(bool withFloats, Visit &&visit) {

@@ -30,8 +30,10 @@ struct EngineCase {
 };
 
 // One row: size, result, expected text, then the format and its arguments.
-#define ROW(size, result, text, ...) \
-    { #__VA_ARGS__, [](char *d) { return Engine(d, size, __VA_ARGS__); }, size, result, text }
+#define ROW(size, result, text, ...)                                                           \
+    {                                                                                          \
+#__VA_ARGS__, [](char *d) { return Engine(d, size, __VA_ARGS__); }, size, result, text \
+    }
 
 using Buffer = Guarded<1100>;
 
@@ -83,7 +85,12 @@ TEST(OutputEngine, DirectiveGrammar) {
         ROW(32, kFail, "", "%5-d", 1),
         ROW(32, kFail, "", "%.-1d", 1),
         ROW(32, kFail, "", "x%\x80", 1),
-        ROW(32, 4, "a\x80\xff" "b", "a\x80\xff" "b", 0),
+        ROW(32, 4,
+            "a\x80\xff"
+            "b",
+            "a\x80\xff"
+            "b",
+            0),
         ROW(32, 0, "", "", 0),
     };
     ExpectRows(rows);
@@ -272,12 +279,9 @@ class Utf8Locale : public ::testing::Test {
 
 TEST_F(Utf8Locale, WideTextIsConverted) {
     static const EngineCase rows[] = {
-        ROW(32, 2, "\xc3\xa9", "%ls", L"\u00e9"),
-        ROW(32, 5, "  \xc3\xa9|", "%3ls|", L"\u00e9"),
-        ROW(32, 2, "\xc3\xa9", "%.1ls", L"\u00e9a"),
-        ROW(32, 3, "\xe2\x82\xac", "%lc", 0x20ac),
-        ROW(3, kCut, "a\xe2", "a%lc", 0x20ac),
-        ROW(32, kFail, "", "%lc", 0xd800),
+        ROW(32, 2, "\xc3\xa9", "%ls", L"\u00e9"),    ROW(32, 5, "  \xc3\xa9|", "%3ls|", L"\u00e9"),
+        ROW(32, 2, "\xc3\xa9", "%.1ls", L"\u00e9a"), ROW(32, 3, "\xe2\x82\xac", "%lc", 0x20ac),
+        ROW(3, kCut, "a\xe2", "a%lc", 0x20ac),       ROW(32, kFail, "", "%lc", 0xd800),
     };
     ExpectRows(rows);
 }

@@ -22,7 +22,7 @@ struct Prepared {
     scan_call::Dest dests[scan_call::kMaxDests] = {};
     int n = 0;
 
-    explicit Prepared(const std::string& format) {
+    explicit Prepared(const std::string &format) {
         scan_plan::Plan plan = scan_plan::PlanFormat(format, scan_call::kMaxDests);
         n = static_cast<int>(plan.dests.size());
         blocks.assign(plan.dests.size(), std::vector<unsigned char>(256));
@@ -34,7 +34,7 @@ struct Prepared {
     }
 };
 
-size_t AllocationsOf(const Call& c) {
+size_t AllocationsOf(const Call &c) {
     Prepared p(c.format);
     charger_test::AllocScope scope;
     scan_call::CallBounded(c.input.c_str(), c.format.c_str(), p.dests, p.n);
@@ -61,7 +61,7 @@ TEST(ScanAllocations, NonFloatingConversionsAllocateNothing) {
         {"12", "%*d%n"},
         {std::string(3000, 'z'), "%s"},
     };
-    for (const Call& c : calls) EXPECT_EQ(AllocationsOf(c), 0u) << c.format << " on " << c.input;
+    for (const Call &c : calls) EXPECT_EQ(AllocationsOf(c), 0u) << c.format << " on " << c.input;
 }
 
 TEST(ScanAllocations, FloatingTextAllocatesOnlyBeyondItsLocalBuffer) {

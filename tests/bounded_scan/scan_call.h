@@ -11,7 +11,7 @@
 namespace scan_call {
 
 struct Dest {
-    void* pointer;
+    void *pointer;
     bool sized;     // a size argument follows the pointer
     unsigned size;  // in elements
 };
@@ -20,7 +20,7 @@ inline constexpr int kMaxDests = 8;
 
 // Calls f with the pointers (and sizes) of the first n destinations.
 template <int Left, typename F, typename... A>
-int Apply(F& f, const Dest* d, int n, A... args) {
+int Apply(F &f, const Dest *d, int n, A... args) {
     if constexpr (Left == 0) {
         return f(args...);
     } else {
@@ -31,14 +31,14 @@ int Apply(F& f, const Dest* d, int n, A... args) {
 }
 
 // sscanf_s over the first n (at most kMaxDests) destinations.
-inline int CallBounded(const char* buffer, const char* format, const Dest* d, int n) {
+inline int CallBounded(const char *buffer, const char *format, const Dest *d, int n) {
     auto call = [&](auto... args) { return sscanf_s(buffer, format, args...); };
     return Apply<kMaxDests>(call, d, n);
 }
 
 // The C library's sscanf over the same destinations (sizes are not passed).
-inline int CallLibc(const char* buffer, const char* format, const Dest* d, int n) {
-    void* p[kMaxDests] = {};
+inline int CallLibc(const char *buffer, const char *format, const Dest *d, int n) {
+    void *p[kMaxDests] = {};
     for (int i = 0; i < n && i < kMaxDests; ++i) p[i] = d[i].pointer;
     return sscanf(buffer, format, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]);
 }

@@ -22,7 +22,7 @@ constexpr size_t kArea = 64;
 
 // Exact bytes, terminators included.
 struct Bytes {
-    const char* p;
+    const char *p;
     size_t n;
 };
 #define B(s) \
@@ -41,14 +41,14 @@ struct Area {
     }
 };
 
-std::string Show(const char* input, const char* format) {
+std::string Show(const char *input, const char *format) {
     return std::string("input \"") + input + "\" format \"" + format + "\"";
 }
 
 // One integer conversion: bytes is how many bytes the value takes (0: none stored).
 struct IntegerCase {
-    const char* input;
-    const char* format;
+    const char *input;
+    const char *format;
     int result;
     size_t bytes;
     uint64_t stored;
@@ -157,7 +157,7 @@ constexpr IntegerCase kIntegerCases[] = {
 };
 
 TEST(ScanIntegers, StoreTheClampedValueInTheWidthOfTheirPrefix) {
-    for (const IntegerCase& c : kIntegerCases) {
+    for (const IntegerCase &c : kIntegerCases) {
         Area area;
         EXPECT_EQ(sscanf_s(c.input, c.format, area.bytes), c.result) << Show(c.input, c.format);
         uint64_t stored = 0;
@@ -171,8 +171,8 @@ TEST(ScanIntegers, StoreTheClampedValueInTheWidthOfTheirPrefix) {
 
 // One %s, %c or %[ with its size.
 struct TextCase {
-    const char* input;
-    const char* format;
+    const char *input;
+    const char *format;
     unsigned size;
     int result;
     Bytes stored;  // kUntouched: nothing written
@@ -216,7 +216,7 @@ constexpr TextCase kTextCases[] = {
 };
 
 TEST(ScanText, StoresWithinTheStatedSize) {
-    for (const TextCase& c : kTextCases) {
+    for (const TextCase &c : kTextCases) {
         Area area;
         EXPECT_EQ(sscanf_s(c.input, c.format, area.bytes, c.size), c.result)
             << Show(c.input, c.format);
@@ -224,7 +224,7 @@ TEST(ScanText, StoresWithinTheStatedSize) {
             EXPECT_TRUE(area.GuardFrom(0)) << "touched: " << Show(c.input, c.format);
             continue;
         }
-        EXPECT_EQ(std::string(reinterpret_cast<char*>(area.bytes), c.stored.n),
+        EXPECT_EQ(std::string(reinterpret_cast<char *>(area.bytes), c.stored.n),
                   std::string(c.stored.p, c.stored.n))
             << Show(c.input, c.format);
         size_t limit = c.size < kArea ? c.size : kArea;
@@ -236,7 +236,7 @@ TEST(ScanText, StoresWithinTheStatedSize) {
 TEST(ScanText, SuppressedFieldsTakeNoArguments) {
     Area a;
     EXPECT_EQ(sscanf_s("skip keep", "%*s %s", a.bytes, 8u), 1);
-    EXPECT_STREQ(reinterpret_cast<char*>(a.bytes), "keep");
+    EXPECT_STREQ(reinterpret_cast<char *>(a.bytes), "keep");
     EXPECT_EQ(sscanf_s("abc", "%*[a-z]"), 0);
     EXPECT_EQ(sscanf_s("123", "%*[a-z]"), 0);
 }
@@ -244,8 +244,8 @@ TEST(ScanText, SuppressedFieldsTakeNoArguments) {
 TEST(ScanFields, SeveralFieldsAndWhereTheyStop) {
     Area a, b, c;
     EXPECT_EQ(sscanf_s("abc def", "%s %s", a.bytes, 8u, b.bytes, 8u), 2);
-    EXPECT_STREQ(reinterpret_cast<char*>(a.bytes), "abc");
-    EXPECT_STREQ(reinterpret_cast<char*>(b.bytes), "def");
+    EXPECT_STREQ(reinterpret_cast<char *>(a.bytes), "abc");
+    EXPECT_STREQ(reinterpret_cast<char *>(b.bytes), "def");
 
     Area d, e;
     EXPECT_EQ(sscanf_s("abcdefgh x", "%s %s", d.bytes, 8u, e.bytes, 8u), 0);
@@ -266,7 +266,7 @@ TEST(ScanFields, SeveralFieldsAndWhereTheyStop) {
 
     int count = -1;
     EXPECT_EQ(sscanf_s("abcdefg", "%5s%n", a.bytes, 16u, &count), 1);
-    EXPECT_STREQ(reinterpret_cast<char*>(a.bytes), "abcde");
+    EXPECT_STREQ(reinterpret_cast<char *>(a.bytes), "abcde");
     EXPECT_EQ(count, 5);
 
     // After the input ends only a directly following %n is carried out.
@@ -280,8 +280,8 @@ TEST(ScanFields, SeveralFieldsAndWhereTheyStop) {
 
 // Input, format and expected result of calls that store nothing.
 struct ResultCase {
-    const char* input;
-    const char* format;
+    const char *input;
+    const char *format;
     int result;
 };
 
@@ -293,7 +293,7 @@ constexpr ResultCase kResultCases[] = {
 };
 
 TEST(ScanFields, LiteralsFormatErrorsAndTheEndOfTheInput) {
-    for (const ResultCase& c : kResultCases) {
+    for (const ResultCase &c : kResultCases) {
         // A destination (and size) in case the format does convert after all.
         Area sink;
         EXPECT_EQ(sscanf_s(c.input, c.format, sink.bytes, 8u), c.result) << Show(c.input, c.format);
@@ -329,7 +329,7 @@ TEST(ScanFailures, NullArgumentsAndSizes) {
 }
 
 // SecInputS with its own argument list.
-int Scan(SecFileStream* stream, const char* format, ...) {
+int Scan(SecFileStream *stream, const char *format, ...) {
     va_list ap;
     va_start(ap, format);
     int r = SecInputS(stream, format, ap);
@@ -339,8 +339,8 @@ int Scan(SecFileStream* stream, const char* format, ...) {
 
 // SecInputS on a string record: its own results before vsscanf_s folds them.
 struct EngineCase {
-    const char* text;
-    const char* format;
+    const char *text;
+    const char *format;
     bool nullSecond;  // the second destination is null
     int result;
 };
@@ -356,7 +356,7 @@ constexpr EngineCase kEngineCases[] = {
 };
 
 TEST(ScanEngine, ResultsOfARun) {
-    for (const EngineCase& c : kEngineCases) {
+    for (const EngineCase &c : kEngineCases) {
         std::string text = c.text;
         SecFileStream source = {
             kScanString, static_cast<int>(text.size()), text.data(), nullptr, nullptr, 0, 0};
@@ -382,8 +382,8 @@ TEST(ScanEngine, UnusableRecordsAndFormats) {
 
 // Floating fields: bytes 4 float, 8 double, 16 long double; 0 nothing stored.
 struct FloatCase {
-    const char* input;
-    const char* format;
+    const char *input;
+    const char *format;
     int result;
     size_t bytes;
     long double value;
@@ -415,7 +415,7 @@ constexpr FloatCase kFloatCases[] = {
 };
 
 TEST(ScanFloats, GatherTheTextAndConvertIt) {
-    for (const FloatCase& c : kFloatCases) {
+    for (const FloatCase &c : kFloatCases) {
         Area area;
         EXPECT_EQ(sscanf_s(c.input, c.format, area.bytes), c.result) << Show(c.input, c.format);
         if (c.bytes == 4) {
@@ -461,7 +461,7 @@ TEST(ScanFloats, TextGrowthAndItsLimit) {
     // A text whose next capacity would pass the limit cannot grow; the memory
     // of a buffer this large stays untouched but for its last page.
     const size_t big = (kScanFloatMax - 1) / 2 + 1;
-    char* block = static_cast<char*>(malloc(big));
+    char *block = static_cast<char *>(malloc(big));
     ASSERT_NE(block, nullptr);
     FloatText full;
     full.capacity = big;
@@ -475,7 +475,7 @@ TEST(ScanFloats, TextGrowthAndItsLimit) {
 }
 
 struct DecodeCase {
-    const char* text;  // after the '%'
+    const char *text;  // after the '%'
     int result;
     int width;
     int widthGiven;
@@ -515,10 +515,10 @@ constexpr DecodeCase kDecodeCases[] = {
 };
 
 TEST(ScanDirectives, DecodeWidthPrefixesAndSuppression) {
-    for (const DecodeCase& c : kDecodeCases) {
+    for (const DecodeCase &c : kDecodeCases) {
         ScanDirective conv = {};
         conv.sizeClass = 1;
-        const unsigned char* p = reinterpret_cast<const unsigned char*>(c.text);
+        const unsigned char *p = reinterpret_cast<const unsigned char *>(c.text);
         ASSERT_EQ(SecDecodeScanFlag(&p, &conv), c.result) << c.text;
         if (c.result != 0) continue;
         EXPECT_EQ(conv.width, c.width) << c.text;
@@ -533,7 +533,7 @@ TEST(ScanDirectives, DecodeWidthPrefixesAndSuppression) {
 
 // One digit step: the accumulator before, the digit character, and after.
 struct DigitCase {
-    void (*step)(ScanDirective*);
+    void (*step)(ScanDirective *);
     bool wide;  // the step works on value64
     uint64_t before;
     char digit;
@@ -556,7 +556,7 @@ const DigitCase kDigitCases[] = {
 };
 
 TEST(ScanDirectives, DigitStepsNoteOverflow) {
-    for (const DigitCase& c : kDigitCases) {
+    for (const DigitCase &c : kDigitCases) {
         ScanDirective conv = {};
         (c.wide ? conv.value64 : conv.value) = c.before;
         conv.ch = c.digit;
@@ -568,7 +568,7 @@ TEST(ScanDirectives, DigitStepsNoteOverflow) {
 }
 
 // Calls SecClearDestBuf with its own argument list.
-void Clear(const char* buffer, const char* format, ...) {
+void Clear(const char *buffer, const char *format, ...) {
     va_list ap;
     va_start(ap, format);
     SecClearDestBuf(buffer, format, ap);
@@ -576,8 +576,8 @@ void Clear(const char* buffer, const char* format, ...) {
 }
 
 struct ClearCase {
-    const char* buffer;
-    const char* format;
+    const char *buffer;
+    const char *format;
     unsigned size;
     size_t cleared;  // bytes zeroed at the start: 0, 1, or 4 for a wide destination
 };
@@ -591,7 +591,7 @@ constexpr ClearCase kClearCases[] = {
 };
 
 TEST(ScanClearing, EmptiesOnlyTheFirstStringDestination) {
-    for (const ClearCase& c : kClearCases) {
+    for (const ClearCase &c : kClearCases) {
         Area area;
         Clear(c.buffer, c.format, area.bytes, c.size);
         std::string where = std::string("buffer \"") + (c.buffer ? c.buffer : "(null)") +
@@ -619,11 +619,11 @@ class WideScan : public ::testing::Test {
 };
 
 struct WideCase {
-    const char* input;
-    const char* format;
+    const char *input;
+    const char *format;
     unsigned size;
     int result;
-    const wchar_t* stored;  // with its terminator where one is written; null: untouched
+    const wchar_t *stored;  // with its terminator where one is written; null: untouched
     size_t elements;
 };
 
@@ -642,7 +642,7 @@ const WideCase kWideCases[] = {
 };
 
 TEST_F(WideScan, StoresThirtyTwoBitCharacters) {
-    for (const WideCase& c : kWideCases) {
+    for (const WideCase &c : kWideCases) {
         wchar_t area[16];
         wmemset(area, static_cast<wchar_t>(0x5A5A5A5A), 16);
         EXPECT_EQ(sscanf_s(c.input, c.format, area, c.size), c.result) << Show(c.input, c.format);

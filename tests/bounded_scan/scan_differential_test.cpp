@@ -21,7 +21,7 @@ struct Outcome {
     std::vector<std::vector<unsigned char>> dests;
 };
 
-Outcome Run(bool bounded, const std::string& input, const std::string& format) {
+Outcome Run(bool bounded, const std::string &input, const std::string &format) {
     scan_plan::Plan plan = scan_plan::PlanFormat(format, scan_call::kMaxDests);
     Outcome out{0, std::vector<std::vector<unsigned char>>(
                        plan.dests.size(), std::vector<unsigned char>(kDestBytes, 0xA5))};
@@ -40,10 +40,10 @@ Outcome Run(bool bounded, const std::string& input, const std::string& format) {
 // Where the rules part from the C library's, on purpose. Each applies only
 // when every destination holds the same bytes as the C library left.
 struct Deviation {
-    const char* marker;  // the format contains this
+    const char *marker;  // the format contains this
     int ours;            // our result ...
     int base;            // ... where the C library gives this (-2: any count of 0 or more)
-    const char* rule;
+    const char *rule;
 };
 
 constexpr Deviation kDeviations[] = {
@@ -51,9 +51,9 @@ constexpr Deviation kDeviations[] = {
     {"%%", -1, -2, "a %% (or other literal letter) that does not match is a format error"},
 };
 
-bool Deviates(const std::string& format, const Outcome& ours, const Outcome& base) {
+bool Deviates(const std::string &format, const Outcome &ours, const Outcome &base) {
     if (ours.dests != base.dests) return false;
-    for (const Deviation& d : kDeviations) {
+    for (const Deviation &d : kDeviations) {
         bool baseFits = d.base == -2 ? base.result >= 0 : base.result == d.base;
         if (format.find(d.marker) != std::string::npos && ours.result == d.ours && baseFits)
             return true;
@@ -61,7 +61,7 @@ bool Deviates(const std::string& format, const Outcome& ours, const Outcome& bas
     return false;
 }
 
-void ExpectSameAsLibc(const std::string& input, const std::string& format) {
+void ExpectSameAsLibc(const std::string &input, const std::string &format) {
     Outcome ours = Run(true, input, format);
     Outcome base = Run(false, input, format);
     if (Deviates(format, ours, base)) return;
@@ -73,7 +73,7 @@ void ExpectSameAsLibc(const std::string& input, const std::string& format) {
 }
 
 struct IntegerType {
-    const char* prefix;
+    const char *prefix;
     int bits;
 };
 
@@ -81,7 +81,7 @@ constexpr IntegerType kIntegerTypes[] = {
     {"hh", 8}, {"h", 16}, {"", 32}, {"l", 64}, {"ll", 64}, {"j", 64}, {"z", 64}, {"t", 64},
 };
 
-std::string Text(const char* fmt, unsigned long long v) {
+std::string Text(const char *fmt, unsigned long long v) {
     char b[80];
     snprintf(b, sizeof b, fmt, v);
     return b;
@@ -110,18 +110,18 @@ std::vector<std::pair<char, std::string>> UnsignedTexts(unsigned long long v) {
 }
 
 TEST(ScanDifferential, IntegersOfEverySizeAndBaseWithinTheirRange) {
-    for (const IntegerType& type : kIntegerTypes) {
+    for (const IntegerType &type : kIntegerTypes) {
         const long long max = static_cast<long long>((1ULL << (type.bits - 1)) - 1);
         const long long min = -max - 1;
         const unsigned long long umax = type.bits == 64 ? ~0ULL : (1ULL << type.bits) - 1;
         std::vector<std::pair<char, std::string>> texts;
         for (long long v : {min, min + 1, -1LL, 0LL, 1LL, 7LL, max - 1, max}) {
-            for (auto& t : SignedTexts(v)) texts.push_back(t);
+            for (auto &t : SignedTexts(v)) texts.push_back(t);
         }
         for (unsigned long long v : {0ULL, 1ULL, 8ULL, umax / 3, umax - 1, umax}) {
-            for (auto& t : UnsignedTexts(v)) texts.push_back(t);
+            for (auto &t : UnsignedTexts(v)) texts.push_back(t);
         }
-        for (const auto& [conversion, text] : texts) {
+        for (const auto &[conversion, text] : texts) {
             std::string format = std::string("%") + type.prefix + conversion + "%n";
             ExpectSameAsLibc(" \t" + text + " tail", format);
             ExpectSameAsLibc(text + "z", format);
@@ -131,8 +131,8 @@ TEST(ScanDifferential, IntegersOfEverySizeAndBaseWithinTheirRange) {
 
 // Widths that cut a number, its sign or its base prefix.
 TEST(ScanDifferential, IntegerWidths) {
-    const char* texts[] = {"12345", "-12345", "+42", "0755", "0", "0x1f", "-0x1f", "077x", "0X7fz"};
-    for (const char* text : texts) {
+    const char *texts[] = {"12345", "-12345", "+42", "0755", "0", "0x1f", "-0x1f", "077x", "0X7fz"};
+    for (const char *text : texts) {
         for (int width : {1, 2, 3, 4, 6}) {
             for (char conversion : {'d', 'i', 'o', 'u', 'x'}) {
                 std::string t = text;
@@ -152,12 +152,12 @@ TEST(ScanDifferential, IntegerWidths) {
 }
 
 TEST(ScanDifferential, TextSetsLiteralsWhitespaceCountsAndSuppression) {
-    const char* inputs[] = {
+    const char *inputs[] = {
         "abc def",     "  lead trail", "abc",       "a,b,c",         "x-y_z",  "chrg_enable",
         "12ab 34",     "]a]b",         "tab\there", "multi\n\nline", "%lit 5", "a%b",
         "abcdefghijk", "-5 +6",        "cab-ad",    "  \v\f x",      "z",
     };
-    const char* formats[] = {
+    const char *formats[] = {
         "%s",      "%s %s",     "%s%s",      "%3s",      "%1s %2s", "%c",        "%3c",
         "%c%c",    " %c",       "%*s %s",    "%*c%c",    "%[a-c]",  "%[^,]",     "%[^,],%[^,]",
         "%[]a]",   "%[]a]%c",   "%[c-a]",    "%[^_]",    "%[a-z_]", "%2[a-z]",   "%*[a-z]%s",
@@ -165,8 +165,8 @@ TEST(ScanDifferential, TextSetsLiteralsWhitespaceCountsAndSuppression) {
         "%*d%n%s", " %n%s",     "%[-a]",     "%[a-]",    "%[^-]",   "%[a-c]%n",  "%%%s",
         "%*2c%s",  "%n%c",      "%5[^\n]%n", "%[\t ]%s", "lead %s", "%1c%1c%1c", "%*[^,],%c",
     };
-    for (const char* input : inputs) {
-        for (const char* format : formats) ExpectSameAsLibc(input, format);
+    for (const char *input : inputs) {
+        for (const char *format : formats) ExpectSameAsLibc(input, format);
     }
 }
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-int Scan(SecFileStream* stream, const char* format, ...) {
+int Scan(SecFileStream *stream, const char *format, ...) {
     va_list ap;
     va_start(ap, format);
     int r = SecInputS(stream, format, ap);
@@ -29,17 +29,17 @@ constexpr int kBlock = 1 << kScanFileBlock;
 constexpr int kChars = 1 << kScanFileChars;
 
 struct FileCase {
-    const char* name;
+    const char *name;
     std::string content;
     long start;          // file position before the call
-    const char* format;  // one %s, %[ or %c (size 4096), or one integer conversion
+    const char *format;  // one %s, %[ or %c (size 4096), or one integer conversion
     int result;
     std::string stored;  // the text, or the integer in decimal
     long position;       // file position after the call
     int modes;           // the source modes the case applies to
 };
 
-const std::vector<FileCase>& Cases() {
+const std::vector<FileCase> &Cases() {
     static const std::vector<FileCase> cases = {
         {"pushes back the character that ends a number", "12x", 0, "%d", 1, "12", 2,
          kBlock | kChars},
@@ -93,7 +93,7 @@ class FileSource : public ::testing::TestWithParam<int> {
         if (file_ != nullptr) fclose(file_);
     }
 
-    FILE* Open(const std::string& content, long start) {
+    FILE *Open(const std::string &content, long start) {
         file_ = tmpfile();
         EXPECT_NE(file_, nullptr);
         if (file_ == nullptr) return nullptr;
@@ -103,15 +103,15 @@ class FileSource : public ::testing::TestWithParam<int> {
         return file_;
     }
 
-    FILE* file_ = nullptr;
+    FILE *file_ = nullptr;
 };
 
 TEST_P(FileSource, ReadsAndLeavesThePositionBehindTheLastConsumedCharacter) {
     const int mode = GetParam();
-    for (const FileCase& c : Cases()) {
+    for (const FileCase &c : Cases()) {
         if (!(c.modes & (1 << mode))) continue;
         SCOPED_TRACE(c.name);
-        FILE* f = Open(c.content, c.start);
+        FILE *f = Open(c.content, c.start);
         ASSERT_NE(f, nullptr);
         SecFileStream source = {mode, 0, nullptr, nullptr, f, 0, 0};
         scan_plan::Plan plan = scan_plan::PlanFormat(c.format, 1);
@@ -121,8 +121,8 @@ TEST_P(FileSource, ReadsAndLeavesThePositionBehindTheLastConsumedCharacter) {
         int n = static_cast<int>(plan.dests.size());
         if (n == 1) {
             bool isText = plan.dests[0].kind == scan_plan::Kind::kText;
-            d[0] = {isText ? static_cast<void*>(text.data()) : static_cast<void*>(&number), isText,
-                    static_cast<unsigned>(text.size())};
+            d[0] = {isText ? static_cast<void *>(text.data()) : static_cast<void *>(&number),
+                    isText, static_cast<unsigned>(text.size())};
         }
         auto call = [&](auto... args) { return Scan(&source, c.format, args...); };
         EXPECT_EQ(scan_call::Apply<1>(call, d, n), c.result);
@@ -145,7 +145,7 @@ TEST_P(FileSource, ReadsAndLeavesThePositionBehindTheLastConsumedCharacter) {
 }
 
 TEST_P(FileSource, TheSameRecordServesTheNextCall) {
-    FILE* f = Open("12 34 56", 0);
+    FILE *f = Open("12 34 56", 0);
     ASSERT_NE(f, nullptr);
     SecFileStream source = {GetParam(), 0, nullptr, nullptr, f, 0, 0};
     int a = 0, b = 0;
@@ -158,7 +158,7 @@ TEST_P(FileSource, TheSameRecordServesTheNextCall) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, FileSource, ::testing::Values(kScanFileBlock, kScanFileChars),
-                         [](const ::testing::TestParamInfo<int>& info) {
+                         [](const ::testing::TestParamInfo<int> &info) {
                              return info.param == kScanFileBlock ? std::string("Block")
                                                                  : std::string("Chars");
                          });
@@ -169,7 +169,7 @@ TEST(FileSourceWithoutPosition, FallsBackToSingleCharacters) {
     ASSERT_EQ(pipe(fds), 0);
     ASSERT_EQ(write(fds[1], "12 34", 5), 5);
     close(fds[1]);
-    FILE* f = fdopen(fds[0], "r");
+    FILE *f = fdopen(fds[0], "r");
     ASSERT_NE(f, nullptr);
     SecFileStream source = {kScanFileBlock, 0, nullptr, nullptr, f, 0, 0};
     int a = 0;

@@ -26,9 +26,9 @@ struct Plan {
     size_t usable;  // length of the format prefix whose destinations are all planned
 };
 
-inline Plan PlanFormat(const std::string& format, size_t maxDests) {
+inline Plan PlanFormat(const std::string &format, size_t maxDests) {
     Plan plan{{}, format.size()};
-    const char* f = format.c_str();
+    const char *f = format.c_str();
     size_t i = 0;
     while (f[i] != 0) {
         if (f[i] != '%') {
@@ -88,7 +88,7 @@ inline Plan PlanFormat(const std::string& format, size_t maxDests) {
             size_t j = i + 1;
             if (f[j] == '^') ++j;
             if (f[j] == ']') ++j;
-            const char* close = strchr(f + j, ']');
+            const char *close = strchr(f + j, ']');
             if (close == nullptr) {
                 if (!suppress) {
                     if (plan.dests.size() == maxDests) {

@@ -21,7 +21,7 @@ constexpr char kNode[] = "/sys/class/power_supply/battery/capacity";
 
 int OpenDescriptors() {
     int n = 0;
-    DIR* d = opendir("/proc/self/fd");
+    DIR *d = opendir("/proc/self/fd");
     if (d == nullptr) return -1;
     while (readdir(d) != nullptr) ++n;
     closedir(d);
@@ -31,22 +31,22 @@ int OpenDescriptors() {
 class CoreNodeTest : public charger_test::DeviceRootTest {
   protected:
     std::vector<std::string> Lines() { return Logged(Logs()); }
-    static std::string Msg(const char* fmtHead, const char* tail) {
+    static std::string Msg(const char *fmtHead, const char *tail) {
         return std::string(fmtHead) + kNode + tail;
     }
 };
 
 struct TextRead {
-    const char* name;
+    const char *name;
     std::string node;
     std::string before;  // buffer contents before the read
     std::string after;   // first bytes of the buffer after it
 };
 
 TEST_F(CoreNodeTest, TextReadsCopyRawBytesOnly) {
-    using ReadFn = int (*)(const char*, char*);
-    const std::pair<const char*, ReadFn> readers[] = {{"KvPwrRead", KvPwrRead},
-                                                      {"KvPwrReadLongStr", KvPwrReadLongStr}};
+    using ReadFn = int (*)(const char *, char *);
+    const std::pair<const char *, ReadFn> readers[] = {{"KvPwrRead", KvPwrRead},
+                                                       {"KvPwrReadLongStr", KvPwrReadLongStr}};
     const std::string big = std::string(1000, 'x') + std::string(100, 'y');
     const TextRead cases[] = {
         {"two digits", "87\n", "", std::string("87\n\0", 4)},
@@ -54,8 +54,8 @@ TEST_F(CoreNodeTest, TextReadsCopyRawBytesOnly) {
         {"empty node", "", "abc", "abc"},
         {"longer than a read", big, "", big.substr(0, 1024) + std::string("\xA5", 1)},
     };
-    for (const auto& [name, fn] : readers) {
-        for (const TextRead& c : cases) {
+    for (const auto &[name, fn] : readers) {
+        for (const TextRead &c : cases) {
             SCOPED_TRACE(std::string(name) + ": " + c.name);
             WriteNode(kNode, c.node);
             std::string buf(1100, '\0');
@@ -70,21 +70,21 @@ TEST_F(CoreNodeTest, TextReadsCopyRawBytesOnly) {
 }
 
 struct ReadFailure {
-    const char* primitive;
-    std::function<int(const char* path)> call;
-    bool checksOut;         // has a null-buffer check of its own
-    bool logsReadFailure;   // the integer read fails silently
+    const char *primitive;
+    std::function<int(const char *path)> call;
+    bool checksOut;        // has a null-buffer check of its own
+    bool logsReadFailure;  // the integer read fails silently
 };
 
 TEST_F(CoreNodeTest, ReadFailures) {
     char buf[1025] = {};
     int32_t value = 77;
     const ReadFailure cases[] = {
-        {"KvPwrRead", [&](const char* p) { return KvPwrRead(p, buf); }, true, true},
-        {"KvPwrReadLongStr", [&](const char* p) { return KvPwrReadLongStr(p, buf); }, false, true},
-        {"KvPwrReadInt", [&](const char* p) { return KvPwrReadInt(p, &value); }, true, false},
+        {"KvPwrRead", [&](const char *p) { return KvPwrRead(p, buf); }, true, true},
+        {"KvPwrReadLongStr", [&](const char *p) { return KvPwrReadLongStr(p, buf); }, false, true},
+        {"KvPwrReadInt", [&](const char *p) { return KvPwrReadInt(p, &value); }, true, false},
     };
-    for (const ReadFailure& c : cases) {
+    for (const ReadFailure &c : cases) {
         SCOPED_TRACE(c.primitive);
         const std::string name = c.primitive;
         MakeMissing(kNode);
@@ -130,7 +130,7 @@ TEST_F(CoreNodeTest, IntegerReadFollowsAtoiAndClamps) {
         {"-2147483649\n", INT32_MIN},
         {"99999999999999999999999999", INT32_MAX},
     };
-    for (const auto& [text, expected] : cases) {
+    for (const auto &[text, expected] : cases) {
         SCOPED_TRACE(text);
         WriteNode(kNode, text);
         int32_t value = 77;
@@ -140,9 +140,9 @@ TEST_F(CoreNodeTest, IntegerReadFollowsAtoiAndClamps) {
 }
 
 TEST_F(CoreNodeTest, IntegerWriteBytes) {
-    const std::pair<int32_t, const char*> cases[] = {
+    const std::pair<int32_t, const char *> cases[] = {
         {-1, "-1"}, {0, "0"}, {1500, "1500"}, {INT32_MIN, "-2147483648"}};
-    for (const auto& [value, bytes] : cases) {
+    for (const auto &[value, bytes] : cases) {
         SCOPED_TRACE(bytes);
         WriteNode(kNode, "");
         EXPECT_EQ(KvPwrWrite(kNode, value), 0);
@@ -151,8 +151,8 @@ TEST_F(CoreNodeTest, IntegerWriteBytes) {
 }
 
 struct WriteFailure {
-    const char* primitive;
-    std::function<int(const char* path)> call;
+    const char *primitive;
+    std::function<int(const char *path)> call;
     std::string openLine;   // logged after kNode
     std::string writeLine;  // logged after kNode
     std::string nullLine;
@@ -160,18 +160,17 @@ struct WriteFailure {
 
 TEST_F(CoreNodeTest, WriteFailures) {
     const WriteFailure cases[] = {
-        {"KvPwrWrite", [](const char* p) { return KvPwrWrite(p, 1); }, " err; 2\n", " err; 2\n",
+        {"KvPwrWrite", [](const char *p) { return KvPwrWrite(p, 1); }, " err; 2\n", " err; 2\n",
          "KvPwrWrite: parameters null\n"},
-        {"KvPwrWriteStr", [](const char* p) { return KvPwrWriteStr(p, "1", KV_NODE_WRITE_ONLY); },
+        {"KvPwrWriteStr", [](const char *p) { return KvPwrWriteStr(p, "1", KV_NODE_WRITE_ONLY); },
          " err; 1\n", " err; 1\n", "KvPwrWriteStr: parameters path null\n"},
-        {"KvPwrWriteStr",
-         [](const char* p) { return KvPwrWriteStr(p, "1", KV_NODE_READ_WRITE); }, " err; 2\n",
-         " err; 2\n", "KvPwrWriteStr: parameters path null\n"},
+        {"KvPwrWriteStr", [](const char *p) { return KvPwrWriteStr(p, "1", KV_NODE_READ_WRITE); },
+         " err; 2\n", " err; 2\n", "KvPwrWriteStr: parameters path null\n"},
         {"KvPwrWriteBuffer",
-         [](const char* p) { return KvPwrWriteBuffer(p, "hidl", "lvc", 1, KV_NODE_READ_WRITE); },
+         [](const char *p) { return KvPwrWriteBuffer(p, "hidl", "lvc", 1, KV_NODE_READ_WRITE); },
          " error\n", " error\n", "KvPwrWriteBuffer: parameters null\n"},
     };
-    for (const WriteFailure& c : cases) {
+    for (const WriteFailure &c : cases) {
         SCOPED_TRACE(std::string(c.primitive) + c.openLine);
         // The buffer primitive writes "open %s" and "write %s", the others "open: %s".
         const bool plain = std::string(c.primitive) == "KvPwrWriteBuffer";
@@ -230,7 +229,7 @@ TEST_F(CoreNodeTest, RecordWritesAreWholeOrNothing) {
         {w24, 0, 0, "hidl " + w24 + " 0"},
         {w24 + "x", 0, 3, ""},
     };
-    for (const RecordCase& c : cases) {
+    for (const RecordCase &c : cases) {
         SCOPED_TRACE(c.second);
         WriteNode(kNode, "");
         Logs().Clear();
@@ -249,7 +248,7 @@ TEST_F(CoreNodeTest, RecordWritesAreWholeOrNothing) {
 }
 
 struct Conversion {
-    const char* text;
+    const char *text;
     int32_t value;
     int isNumber;
     bool logs;
@@ -257,16 +256,22 @@ struct Conversion {
 
 TEST_F(CoreNodeTest, StringToIntReportsNonNumbers) {
     const Conversion cases[] = {
-        {"123", 123, 1, false},          {"0", 0, 1, false},
-        {"3", 3, 1, false},              {"007", 7, 1, false},
+        {"123", 123, 1, false},
+        {"0", 0, 1, false},
+        {"3", 3, 1, false},
+        {"007", 7, 1, false},
         {"2147483647", INT32_MAX, 1, false},
-        {"", 0, 0, false},               {"12a", 3, 0, true},
-        {"-5", 3, 0, true},              {"+5", 3, 0, true},
-        {"5 ", 3, 0, true},              {" 5", 3, 0, true},
-        {"5\n", 3, 0, true},             {"2147483648", 3, 0, true},
+        {"", 0, 0, false},
+        {"12a", 3, 0, true},
+        {"-5", 3, 0, true},
+        {"+5", 3, 0, true},
+        {"5 ", 3, 0, true},
+        {" 5", 3, 0, true},
+        {"5\n", 3, 0, true},
+        {"2147483648", 3, 0, true},
         {"99999999999999999999", 3, 0, true},
     };
-    for (const Conversion& c : cases) {
+    for (const Conversion &c : cases) {
         SCOPED_TRACE(c.text);
         Logs().Clear();
         int isNumber = -1;

@@ -24,7 +24,7 @@ using core_test::Logged;
 constexpr char kCapacity[] = "/sys/class/power_supply/battery/capacity";
 
 std::string Upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    for (char &c : s) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
     return s;
 }
 
@@ -33,7 +33,7 @@ TEST(CoreSceneTable, IdsOnceNamesDistinctAndStoredOrder) {
     std::set<std::string> names;
     std::vector<int> displaced;
     for (int pos = 0; pos < KV_SCENE_COUNT; ++pos) {
-        const KvSceneRecord& r = kKvSceneTable[pos];
+        const KvSceneRecord &r = kKvSceneTable[pos];
         ASSERT_GE(r.id, 0);
         ASSERT_LT(r.id, KV_SCENE_COUNT);
         EXPECT_FALSE(seen[r.id]) << "id " << r.id << " twice";
@@ -51,7 +51,7 @@ TEST(CoreSceneTable, IdsOnceNamesDistinctAndStoredOrder) {
 TEST(CoreSceneLookup, ReadRuleIsCaseFreePrefixFirstMatch) {
     // Stored after a shorter name that is their prefix.
     const std::map<int, int> shadowed = {{3, 2}, {87, 86}, {118, 117}};
-    for (const KvSceneRecord& r : kKvSceneTable) {
+    for (const KvSceneRecord &r : kKvSceneTable) {
         auto it = shadowed.find(r.id);
         int expected = it == shadowed.end() ? r.id : it->second;
         SCOPED_TRACE(r.name);
@@ -59,22 +59,26 @@ TEST(CoreSceneLookup, ReadRuleIsCaseFreePrefixFirstMatch) {
         EXPECT_EQ(KvFindReadScene(Upper(r.name).c_str()), expected);
         EXPECT_EQ(KvFindReadScene((std::string(r.name) + "#tail").c_str()), expected);
     }
-    const std::vector<std::pair<const char*, int>> cases = {
-        {"q4_discharge_test_para", 93}, {"q4_discharge", 94}, {"q4_discharge_x", 94},
-        {"cApAcItY_level", 8},          {"cap", -1},          {"", -1},
+    const std::vector<std::pair<const char *, int>> cases = {
+        {"q4_discharge_test_para", 93},
+        {"q4_discharge", 94},
+        {"q4_discharge_x", 94},
+        {"cApAcItY_level", 8},
+        {"cap", -1},
+        {"", -1},
         {" capacity", -1},
     };
-    for (const auto& [text, id] : cases) EXPECT_EQ(KvFindReadScene(text), id) << text;
+    for (const auto &[text, id] : cases) EXPECT_EQ(KvFindReadScene(text), id) << text;
 }
 
 TEST(CoreSceneLookup, WriteRuleIsExact) {
-    for (const KvSceneRecord& r : kKvSceneTable) {
+    for (const KvSceneRecord &r : kKvSceneTable) {
         SCOPED_TRACE(r.name);
         EXPECT_EQ(KvFindWriteScene(r.name), r.id);
         EXPECT_EQ(KvFindWriteScene(Upper(r.name).c_str()), -1);
         EXPECT_EQ(KvFindWriteScene((std::string(r.name) + " ").c_str()), -1);
     }
-    for (const char* text : {"", "Capacity", "capacit", "capacityX"}) {
+    for (const char *text : {"", "Capacity", "capacit", "capacityX"}) {
         EXPECT_EQ(KvFindWriteScene(text), -1) << text;
     }
 }
@@ -85,11 +89,11 @@ class CoreEntryTest : public charger_test::DeviceRootTest {
 };
 
 struct ReadRoute {
-    const char* text;
+    const char *text;
     int id;  // the id the closing line names; -1: no record matches
     int code;
-    const char* node;  // written before the read, null for none
-    const char* expected;  // text left in the buffer, which held "keep" and zeros
+    const char *node;                  // written before the read, null for none
+    const char *expected;              // text left in the buffer, which held "keep" and zeros
     std::vector<std::string> between;  // lines between the request and closing lines
 };
 
@@ -105,23 +109,39 @@ TEST_F(CoreEntryTest, ReadRoutes) {
         {"IIN_THERMAL", 2, 0, iin.c_str(), "87\np", {}},
         {"micro_short_circuit_clear", 86, 0, msc.c_str(), "87\np", {}},
         {"basp_data_collect_info_clear", 117, 0, basp.c_str(), "87\np", {}},
-        {"q4_discharge_test_para", 93, 0, q4.c_str(), "87\np",
+        {"q4_discharge_test_para",
+         93,
+         0,
+         q4.c_str(),
+         "87\np",
          {E("KvGetPwrState para testScene 93 87\np\n")}},
         {"q4_discharge", 94, 0, q4.c_str(), "keep", {E("KvGetPwrState para testScene 94 err\n")}},
         {"chrg_enable", 0, 0, nullptr, "keep", {E("KvGetPwrState para testScene 0 err\n")}},
-        {"capacity", 8, 1, nullptr, "null",
+        {"capacity",
+         8,
+         1,
+         nullptr,
+         "null",
          {E(std::string("KvPwrRead open: ") + kCapacity + " err\n")}},
         // State-of-health scenes answer from the defaults with the caller's own text.
-        {"smart_charge_enable", 46, 0, nullptr, "1eep",
+        {"smart_charge_enable",
+         46,
+         0,
+         nullptr,
+         "1eep",
          {Line(ANDROID_LOG_INFO, "SOH_OPERATION", "smart_charge_enable use default value 1\n")}},
-        {"smart_charging_now", 45, 0, nullptr, "0eep",
+        {"smart_charging_now",
+         45,
+         0,
+         nullptr,
+         "0eep",
          {Line(ANDROID_LOG_INFO, "SOH_OPERATION", "smart_charging use default value 0\n")}},
         {"SMART_CHARGING", 45, 3, nullptr, "keep", {}},
         {"kvouc_config", 66, 0, nullptr, "keep", {}},
         {"cap", -1, 3, nullptr, "keep", {E("KvCommGetPowerState: testScene error\n")}},
         {"", -1, 3, nullptr, "keep", {E("KvCommGetPowerState: testScene error\n")}},
     };
-    for (const ReadRoute& r : routes) {
+    for (const ReadRoute &r : routes) {
         SCOPED_TRACE(r.text);
         MakeMissing("/sys");
         MakeMissing("/proc");
@@ -131,7 +151,8 @@ TEST_F(CoreEntryTest, ReadRoutes) {
         Logs().Clear();
         EXPECT_EQ(KvCommGetPowerState(r.text, result_), r.code);
         EXPECT_EQ(std::string(result_), r.expected);
-        std::vector<std::string> lines = {E(std::string("[KvCommGetPowerState] testScene: ") + r.text + "\n")};
+        std::vector<std::string> lines = {
+            E(std::string("[KvCommGetPowerState] testScene: ") + r.text + "\n")};
         lines.insert(lines.end(), r.between.begin(), r.between.end());
         if (r.id >= 0) {
             lines.push_back(E("[KvCommGetPowerState] testScene: " + std::to_string(r.id) +
@@ -154,30 +175,30 @@ TEST_F(CoreEntryTest, ClosingLineReadsNoFurtherThanTheBuffer) {
     EXPECT_EQ(lines[1].message.find_first_not_of('a', closing.size()), std::string::npos);
 }
 
-using ReadFn = int (*)(const char*, char*);
-using WriteFn = int (*)(const char*, const char*);
+using ReadFn = int (*)(const char *, char *);
+using WriteFn = int (*)(const char *, const char *);
 
 TEST_F(CoreEntryTest, NullArgumentsAndForwarders) {
-    const std::pair<const char*, ReadFn> reads[] = {{"KvCommGetPowerState", KvCommGetPowerState},
-                                                    {"RtCommGetPowerState", RtCommGetPowerState},
-                                                    {"RtGetPowerState", RtGetPowerState}};
-    const std::pair<const char*, WriteFn> writes[] = {{"KvCommSetPowerState", KvCommSetPowerState},
-                                                      {"RtCommSetPowerState", RtCommSetPowerState},
-                                                      {"RtSetPowerState", RtSetPowerState}};
+    const std::pair<const char *, ReadFn> reads[] = {{"KvCommGetPowerState", KvCommGetPowerState},
+                                                     {"RtCommGetPowerState", RtCommGetPowerState},
+                                                     {"RtGetPowerState", RtGetPowerState}};
+    const std::pair<const char *, WriteFn> writes[] = {{"KvCommSetPowerState", KvCommSetPowerState},
+                                                       {"RtCommSetPowerState", RtCommSetPowerState},
+                                                       {"RtSetPowerState", RtSetPowerState}};
     WriteNode(kCapacity, "42\n");
-    for (const auto& [name, fn] : reads) {
+    for (const auto &[name, fn] : reads) {
         SCOPED_TRACE(name);
         Logs().Clear();
         EXPECT_EQ(fn(nullptr, result_), 2);
         EXPECT_EQ(fn("capacity", nullptr), 2);
-        EXPECT_EQ(Logged(Logs()), (std::vector<std::string>{
-                                      E("KvCommGetPowerState: parameters testScene null\n"),
-                                      E("KvCommGetPowerState: parameters out null\n")}));
+        EXPECT_EQ(Logged(Logs()),
+                  (std::vector<std::string>{E("KvCommGetPowerState: parameters testScene null\n"),
+                                            E("KvCommGetPowerState: parameters out null\n")}));
         memset(result_, 0, sizeof(result_));
         EXPECT_EQ(fn("capacity", result_), 0);
         EXPECT_STREQ(result_, "42\n");
     }
-    for (const auto& [name, fn] : writes) {
+    for (const auto &[name, fn] : writes) {
         SCOPED_TRACE(name);
         Logs().Clear();
         EXPECT_EQ(fn(nullptr, "1"), 2);
@@ -192,7 +213,7 @@ TEST_F(CoreEntryTest, NullArgumentsAndForwarders) {
 }
 
 struct WriteRoute {
-    const char* text;
+    const char *text;
     int id;  // -1: refused by the lookup
 };
 
@@ -207,13 +228,14 @@ TEST_F(CoreEntryTest, WriteRoutesNeedTheExactName) {
         {"CAPACITY", -1},
         {"", -1},
     };
-    for (const WriteRoute& r : routes) {
+    for (const WriteRoute &r : routes) {
         SCOPED_TRACE(r.text);
         Logs().Clear();
         int code = KvCommSetPowerState(r.text, "0");
         std::vector<std::string> lines = Logged(Logs());
         ASSERT_GE(lines.size(), 2u);
-        EXPECT_EQ(lines[0], I(std::string("[KvCommSetPowerState] testScene: ") + r.text + ", value: 0\n"));
+        EXPECT_EQ(lines[0],
+                  I(std::string("[KvCommSetPowerState] testScene: ") + r.text + ", value: 0\n"));
         if (r.id < 0) {
             EXPECT_EQ(code, 3);
             EXPECT_EQ(lines[1], E("KvCommSetPowerState: testScene error\n"));

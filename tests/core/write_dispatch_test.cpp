@@ -24,27 +24,48 @@ constexpr char kUntouched[] = "";  // nodes do not truncate: any write would sho
 class CoreWriteDispatchTest : public charger_test::DeviceRootTest {};
 
 struct ValueCase {
-    const char* value;
+    const char *value;
     bool converts;
     int32_t converted;
 };
 
 TEST_F(CoreWriteDispatchTest, IinWritesTheConvertedValueOrNothing) {
     const ValueCase cases[] = {
-        {"LVC", true, 0},           {"sc2", true, 1},        {"SC", true, 1},
-        {"sc_main", true, 1},       {"Allbuck", true, 9},    {"mainbuckX", true, 10},
-        {"auxbuck", true, 11},      {"hvc", true, 8},        {"iin_min", true, 100},
-        {"IIN_MAX", true, 0},       {"dcp_sc", true, 4},     {"mainhsc", true, 6},
-        {"auxsc", true, 3},         {"hsc", true, 5},        {"auxhsc", true, 7},
-        {"mainsc", true, 2},        {"5", true, 5},          {"007", true, 7},
-        {"1500", true, 1500},       {"2147483647", true, INT32_MAX},
-        {"", false, 0},             {"-1", false, 0},        {"+1", false, 0},
-        {" 1", false, 0},           {"1 ", false, 0},        {"1\n", false, 0},
-        {"1.5", false, 0},          {"0x10", false, 0},      {"m", false, 0},
-        {"h", false, 0},            {"iin", false, 0},       {"2147483648", false, 0},
+        {"LVC", true, 0},
+        {"sc2", true, 1},
+        {"SC", true, 1},
+        {"sc_main", true, 1},
+        {"Allbuck", true, 9},
+        {"mainbuckX", true, 10},
+        {"auxbuck", true, 11},
+        {"hvc", true, 8},
+        {"iin_min", true, 100},
+        {"IIN_MAX", true, 0},
+        {"dcp_sc", true, 4},
+        {"mainhsc", true, 6},
+        {"auxsc", true, 3},
+        {"hsc", true, 5},
+        {"auxhsc", true, 7},
+        {"mainsc", true, 2},
+        {"5", true, 5},
+        {"007", true, 7},
+        {"1500", true, 1500},
+        {"2147483647", true, INT32_MAX},
+        {"", false, 0},
+        {"-1", false, 0},
+        {"+1", false, 0},
+        {" 1", false, 0},
+        {"1 ", false, 0},
+        {"1\n", false, 0},
+        {"1.5", false, 0},
+        {"0x10", false, 0},
+        {"m", false, 0},
+        {"h", false, 0},
+        {"iin", false, 0},
+        {"2147483648", false, 0},
         {"99999999999999999999", false, 0},
     };
-    for (const ValueCase& c : cases) {
+    for (const ValueCase &c : cases) {
         SCOPED_TRACE(std::string("value \"") + c.value + "\"");
         WriteNode(kIin, kUntouched);
         Logs().Clear();
@@ -67,7 +88,7 @@ TEST_F(CoreWriteDispatchTest, IinWritesTheConvertedValueOrNothing) {
 
 TEST_F(CoreWriteDispatchTest, ReadOnlySceneConvertsThenIsRefused) {
     const ValueCase cases[] = {{"5", true, 5}, {"hvc", true, 8}, {"x", false, 0}, {"", false, 0}};
-    for (const ValueCase& c : cases) {
+    for (const ValueCase &c : cases) {
         SCOPED_TRACE(std::string("value \"") + c.value + "\"");
         WriteNode(kCapacity, "87\n");
         Logs().Clear();

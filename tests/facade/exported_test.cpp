@@ -9,7 +9,7 @@ namespace {
 TEST(FacadeExports, EveryEntryAnswersThroughTheSharedLibrary) {
     char buf[CHARGER_RESULT_SIZE + 1] = {};
     const struct {
-        const char* name;
+        const char *name;
         int rc;
         int expected;
     } calls[] = {
@@ -43,7 +43,7 @@ TEST(FacadeExports, EveryEntryAnswersThroughTheSharedLibrary) {
         {"KvBuckOcpThreshold", KvBuckOcpThreshold(), 0},
         {"BuckOcpThreshold", BuckOcpThreshold(), 0},
     };
-    for (const auto& c : calls) EXPECT_EQ(c.rc, c.expected) << c.name;
+    for (const auto &c : calls) EXPECT_EQ(c.rc, c.expected) << c.name;
     EXPECT_EQ(buf[0], '\0');
 }
 

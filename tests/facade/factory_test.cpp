@@ -24,9 +24,9 @@ constexpr int kInfo = ANDROID_LOG_INFO;
 constexpr int kError = ANDROID_LOG_ERROR;
 
 // Runs SplitValueForStr into a 128-byte item buffer; nullopt for none.
-std::optional<std::string> Split(const std::string& value, const char* key, size_t itemSize = 128) {
+std::optional<std::string> Split(const std::string &value, const char *key, size_t itemSize = 128) {
     std::vector<char> item(itemSize, '\0');
-    const char* found = SplitValueForStr(value.c_str(), key, item.data(), item.size());
+    const char *found = SplitValueForStr(value.c_str(), key, item.data(), item.size());
     if (found == nullptr) return std::nullopt;
     // The value must live in the caller's buffer, so that it outlives the call.
     EXPECT_TRUE(found >= item.data() && found < item.data() + item.size());
@@ -37,7 +37,7 @@ TEST(SplitValueForStr, FindsTheFirstItemThatBeginsWithTheKey) {
     const std::string full = "testTimes=3,maxLimit=500,minLimit=100";
     struct Case {
         std::string value;
-        const char* key;
+        const char *key;
         std::optional<std::string> expected;
     };
     const Case cases[] = {
@@ -55,10 +55,10 @@ TEST(SplitValueForStr, FindsTheFirstItemThatBeginsWithTheKey) {
         {full, "other", std::nullopt},
         {"", "testTimes", std::nullopt},
         {",,,", "testTimes", std::nullopt},
-        {std::string(123, 'x') + ",k=v", "k", "v"},             // 127 characters fit
-        {std::string(124, 'x') + ",k=v", "k", std::nullopt},    // 128 do not
+        {std::string(123, 'x') + ",k=v", "k", "v"},           // 127 characters fit
+        {std::string(124, 'x') + ",k=v", "k", std::nullopt},  // 128 do not
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE("value \"" + c.value + "\" key " + c.key);
         EXPECT_EQ(Split(c.value, c.key), c.expected);
     }
@@ -77,40 +77,44 @@ TEST(SplitValueForStr, IsSafeFromConcurrentThreads) {
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([t, &wrong] {
             std::string n = std::to_string(t);
-            std::string value = ",testTimes=" + n + ",,maxLimit=" + n + n + ",minLimit=" + n + n + n;
-            const std::pair<const char*, std::string> keys[] = {
+            std::string value =
+                ",testTimes=" + n + ",,maxLimit=" + n + n + ",minLimit=" + n + n + n;
+            const std::pair<const char *, std::string> keys[] = {
                 {"minLimit", n + n + n}, {"testTimes", n}, {"maxLimit", n + n}};
             for (int r = 0; r < kRounds; ++r) {
-                for (const auto& [key, expected] : keys) {
+                for (const auto &[key, expected] : keys) {
                     char item[128];
-                    const char* found = SplitValueForStr(value.c_str(), key, item, sizeof(item));
+                    const char *found = SplitValueForStr(value.c_str(), key, item, sizeof(item));
                     if (found == nullptr || expected != found) wrong.fetch_add(1);
                 }
             }
         });
     }
-    for (std::thread& th : threads) th.join();
+    for (std::thread &th : threads) th.join();
     EXPECT_EQ(wrong.load(), 0);
 }
 
 class FactoryTest : public charger_test::DeviceRootTest {};
 
-Line Request(const std::string& testType) {
+Line Request(const std::string &testType) {
     return {kInfo, "[ZuSetFactoryTest] user: mmi testType: " + testType + "\n"};
 }
 
-Line Extracted(const std::string& times, const std::string& max, const std::string& min) {
-    return {kError, "tmpTestTimes:" + times + ": tmpMaxLimit:" + max + " tmpMinLimit:" + min + "\n"};
+Line Extracted(const std::string &times, const std::string &max, const std::string &min) {
+    return {kError,
+            "tmpTestTimes:" + times + ": tmpMaxLimit:" + max + " tmpMinLimit:" + min + "\n"};
 }
 
-Line Missing(const std::string& key) { return {kError, "ZuSetFactoryTest: parameters " + key + " null\n"}; }
+Line Missing(const std::string &key) {
+    return {kError, "ZuSetFactoryTest: parameters " + key + " null\n"};
+}
 
 // A factory test never reaches the write entry point: its parameters are
 // taken apart and KvPowerTest decides.
 TEST_F(FactoryTest, FactoryTestParametersAreParsed) {
     const std::string pad(127 - std::strlen("testTimes=1,maxLimit=2,minLimit=0,"), 'p');
     struct Case {
-        const char* testType;
+        const char *testType;
         std::string val;
         int rc;
         Line last;
@@ -119,17 +123,20 @@ TEST_F(FactoryTest, FactoryTestParametersAreParsed) {
         {"rt_lcd_ldo_check", "testTimes=1,maxLimit=2,minLimit=0", 0, Extracted("1", "2", "0")},
         {"rt_lcd_ldo_check", "minLimit=0,maxLimit=2,testTimes=1", 0, Extracted("1", "2", "0")},
         {"RT_LCD_LDO_CHECK", "TESTTIMES=1,MAXLIMIT=2,MINLIMIT=0", 0, Extracted("1", "2", "0")},
-        {"rt_leak_curr_check_extra", "testTimes=7,maxLimit=8,minLimit=9", 0, Extracted("7", "8", "9")},
+        {"rt_leak_curr_check_extra", "testTimes=7,maxLimit=8,minLimit=9", 0,
+         Extracted("7", "8", "9")},
         {"rt_front_cam_ldo_check", "testTimes=,maxLimitOld=1,maxLimit=2,minLimit=a=b", 0,
          Extracted("", "1", "a=b")},
-        {"mmi_usb_speed_check", "testTimes=1,maxLimit=2,minLimit=0," + pad, 0, Extracted("1", "2", "0")},
-        {"mmi_usb_speed_check", "testTimes=1,maxLimit=2,minLimit=0," + pad + "p", 2, Missing("testTimes")},
+        {"mmi_usb_speed_check", "testTimes=1,maxLimit=2,minLimit=0," + pad, 0,
+         Extracted("1", "2", "0")},
+        {"mmi_usb_speed_check", "testTimes=1,maxLimit=2,minLimit=0," + pad + "p", 2,
+         Missing("testTimes")},
         {"rt_back_cam_ldo_check", "testTimes=1,maxLimit=2", 2, Missing("minLimit")},
         {"rt_back_cam_ldo_check", "testTimes=1,minLimit=2", 2, Missing("maxLimit")},
         {"rt_back_cam_ldo_check", "testTimes,maxLimit=2,minLimit=0", 2, Missing("testTimes")},
         {"rt_back_cam_ldo_check", "", 2, Missing("testTimes")},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.testType) + " \"" + c.val + "\"");
         Logs().Clear();
         EXPECT_EQ(SetFactoryTest("mmi", c.testType, c.val.c_str()), c.rc);
@@ -138,21 +145,21 @@ TEST_F(FactoryTest, FactoryTestParametersAreParsed) {
 }
 
 TEST_F(FactoryTest, OtherTestTypesGoToTheWriteEntryPoint) {
-    for (const char* testType : {"Chrg_enable", "rt_lcd"}) {
+    for (const char *testType : {"Chrg_enable", "rt_lcd"}) {
         SCOPED_TRACE(testType);
         Logs().Clear();
         EXPECT_EQ(ZuSetFactoryTest("mmi", testType, "testTimes=1"), 3);
         EXPECT_EQ(Logged(Logs()),
                   (std::vector<Line>{Request(testType),
-                                     {kInfo, "[KvCommSetPowerState] testScene: " + std::string(testType) +
-                                                 ", value: testTimes=1\n"},
+                                     {kInfo, "[KvCommSetPowerState] testScene: " +
+                                                 std::string(testType) + ", value: testTimes=1\n"},
                                      {kError, "KvCommSetPowerState: testScene error\n"}}));
     }
 }
 
 TEST(KvPowerTest, AcceptsOnlyFactoryTestNames) {
     struct Case {
-        const char* testType;
+        const char *testType;
         int rc;
         std::vector<Line> lines;
     };
@@ -167,8 +174,8 @@ TEST(KvPowerTest, AcceptsOnlyFactoryTestNames) {
         {"", 3, {{kError, "KvPowerTest: testScene error\n"}}},
         {"capacity", 3, {{kError, "KvPowerTest: testScene error\n"}}},
     };
-    for (auto* fn : {KvPowerTest, power_test}) {
-        for (const Case& c : cases) {
+    for (auto *fn : {KvPowerTest, power_test}) {
+        for (const Case &c : cases) {
             SCOPED_TRACE(c.testType ? c.testType : "null");
             charger_test::LogCapture logs;
             char result[32];
@@ -191,7 +198,7 @@ constexpr char kBattId[] = "/sys/devices/platform/zunra_batt_info/batt_id";
 TEST_F(FactoryTest, BatteryInfoChecksThenReadsTheIdentity) {
     enum Node { kPresent, kMissing, kUnreadable };
     struct Case {
-        const char* what;
+        const char *what;
         Node node;
         bool nullBuffer;
         int32_t type;
@@ -203,18 +210,51 @@ TEST_F(FactoryTest, BatteryInfoChecksThenReadsTheIdentity) {
     const std::string open = std::string("KvPwrRead open: ") + kBattId + " err\n";
     const std::string read = std::string("KvPwrRead read: ") + kBattId + " err\n";
     const Case cases[] = {
-        {"null buffer first", kPresent, true, 7, 0, 2, "", {{kError, "KvGetBatteryInfo: parameters null\n"}}},
-        {"size before type", kPresent, false, 7, 1023, 3, "",
+        {"null buffer first",
+         kPresent,
+         true,
+         7,
+         0,
+         2,
+         "",
+         {{kError, "KvGetBatteryInfo: parameters null\n"}}},
+        {"size before type",
+         kPresent,
+         false,
+         7,
+         1023,
+         3,
+         "",
          {{kError, "KvGetBatteryInfo: buf size small, size = 1023\n"}}},
-        {"negative size", kPresent, false, 0, -1, 3, "",
+        {"negative size",
+         kPresent,
+         false,
+         0,
+         -1,
+         3,
+         "",
          {{kError, "KvGetBatteryInfo: buf size small, size = -1\n"}}},
-        {"unknown type", kPresent, false, 1, 1024, 3, "", {{kError, "KvGetBatteryInfo: type error\n"}}},
+        {"unknown type",
+         kPresent,
+         false,
+         1,
+         1024,
+         3,
+         "",
+         {{kError, "KvGetBatteryInfo: type error\n"}}},
         {"identity read", kPresent, false, 0, 1024, 0, "BATT_ID_42\n", {}},
         {"node missing", kMissing, false, 0, 1024, 2, std::string("null\0", 5), {{kError, open}}},
-        {"node unreadable", kUnreadable, false, 0, 1024, 2, std::string("null\0", 5), {{kError, read}}},
+        {"node unreadable",
+         kUnreadable,
+         false,
+         0,
+         1024,
+         2,
+         std::string("null\0", 5),
+         {{kError, read}}},
     };
-    for (auto* fn : {KvGetBatteryInfo, GetBatteryInfo}) {
-        for (const Case& c : cases) {
+    for (auto *fn : {KvGetBatteryInfo, GetBatteryInfo}) {
+        for (const Case &c : cases) {
             SCOPED_TRACE(c.what);
             if (c.node == kPresent) WriteNode(kBattId, "BATT_ID_42\n");
             if (c.node == kMissing) MakeMissing(kBattId);

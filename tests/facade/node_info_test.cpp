@@ -19,12 +19,12 @@ using facade_test::Logged;
 constexpr int kInfo = ANDROID_LOG_INFO;
 constexpr int kError = ANDROID_LOG_ERROR;
 
-using ReadFn = int (*)(const char*, const char*, char*);
-using WriteFn = int (*)(const char*, const char*, const char*);
+using ReadFn = int (*)(const char *, const char *, char *);
+using WriteFn = int (*)(const char *, const char *, const char *);
 
 struct Facade {
-    const char* function;
-    const char* label;
+    const char *function;
+    const char *label;
     ReadFn read = nullptr;  // read functions
     ReadFn readForwarder = nullptr;
     WriteFn write = nullptr;  // write functions
@@ -44,39 +44,42 @@ const Facade kFacades[] = {
      SetChargeLimitCurrent},
     {"ZuGetFactoryTest", "mode", ZuGetFactoryTest, GetFactoryTest, nullptr, nullptr, true, false},
     // Any test type outside the factory tests goes on to the write entry point.
-    {"ZuSetFactoryTest", "testType", nullptr, nullptr, ZuSetFactoryTest, SetFactoryTest, true, false},
+    {"ZuSetFactoryTest", "testType", nullptr, nullptr, ZuSetFactoryTest, SetFactoryTest, true,
+     false},
     {"ZuSetChargeControlNodeInfo", "nodeName", nullptr, nullptr, ZuSetChargeControlNodeInfo,
      SetChargeControlNodeInfo, false},
-    {"ZuGetChargeControlNodeInfo", "nodeName", ZuGetChargeControlNodeInfo, GetChargeControlNodeInfo},
+    {"ZuGetChargeControlNodeInfo", "nodeName", ZuGetChargeControlNodeInfo,
+     GetChargeControlNodeInfo},
 };
 
-const Facade& Find(const std::string& function) {
-    for (const Facade& f : kFacades) {
+const Facade &Find(const std::string &function) {
+    for (const Facade &f : kFacades) {
         if (function == f.function) return f;
     }
     ADD_FAILURE() << "no facade " << function;
     return kFacades[0];
 }
 
-int Call(const Facade& f, bool forwarder, const char* user, const char* name, char* out,
-         const char* val) {
+int Call(const Facade &f, bool forwarder, const char *user, const char *name, char *out,
+         const char *val) {
     if (f.read != nullptr) return (forwarder ? f.readForwarder : f.read)(user, name, out);
     return (forwarder ? f.writeForwarder : f.write)(user, name, val);
 }
 
-std::string Message(const Facade& f, const std::string& rest) { return f.function + rest; }
+std::string Message(const Facade &f, const std::string &rest) { return f.function + rest; }
 
-Line RequestLine(const Facade& f, const std::string& user, const std::string& name) {
-    return {kInfo, "[" + std::string(f.function) + "] user: " + user + " " + f.label + ": " + name + "\n"};
+Line RequestLine(const Facade &f, const std::string &user, const std::string &name) {
+    return {kInfo,
+            "[" + std::string(f.function) + "] user: " + user + " " + f.label + ": " + name + "\n"};
 }
 
 // The entry point's first line: proof that it received exactly this text.
-Line EntryLine(const Facade& f, const std::string& name, const std::string& val) {
+Line EntryLine(const Facade &f, const std::string &name, const std::string &val) {
     if (f.read != nullptr) return {kError, "[KvCommGetPowerState] testScene: " + name + "\n"};
     return {kInfo, "[KvCommSetPowerState] testScene: " + name + ", value: " + val + "\n"};
 }
 
-Line EntryRefusal(const Facade& f) {
+Line EntryRefusal(const Facade &f) {
     return {kError, std::string(f.read != nullptr ? "KvCommGetPowerState" : "KvCommSetPowerState") +
                         ": testScene error\n"};
 }
@@ -97,36 +100,49 @@ class FacadeTest : public charger_test::DeviceRootTest {
 // Checks in their order: user, then buffer or value, then the name; only then
 // the request line, then the group. A refused call reaches no entry point.
 TEST_F(FacadeTest, ChecksArgumentsInOrderWithLabelledMessages) {
-    for (const Facade& f : kFacades) {
+    for (const Facade &f : kFacades) {
         for (bool forwarder : {false, true}) {
             SCOPED_TRACE(std::string(f.function) + (forwarder ? " via forwarder" : ""));
-            const char* argName = f.read != nullptr ? "outinfo" : "val";
+            const char *argName = f.read != nullptr ? "outinfo" : "val";
 
             struct Case {
-                const char* user;
-                const char* name;
+                const char *user;
+                const char *name;
                 bool giveArgument;
                 int rc;
                 std::vector<Line> lines;
             };
             std::vector<Case> cases = {
                 {nullptr, nullptr, false, 2, {{kError, Message(f, ": parameters user null\n")}}},
-                {"app", nullptr, false, 2,
-                 {{kError, f.checksValue ? Message(f, std::string(": parameters ") + argName + " null\n")
-                                         : Message(f, std::string(": parameters ") + f.label + " null\n")}}},
-                {"app", nullptr, true, 2,
+                {"app",
+                 nullptr,
+                 false,
+                 2,
+                 {{kError, f.checksValue
+                               ? Message(f, std::string(": parameters ") + argName + " null\n")
+                               : Message(f, std::string(": parameters ") + f.label + " null\n")}}},
+                {"app",
+                 nullptr,
+                 true,
+                 2,
                  {{kError, Message(f, std::string(": parameters ") + f.label + " null\n")}}},
             };
             if (f.checksGroup) {
-                cases.push_back({"app", "no_such_node", true, 3,
+                cases.push_back({"app",
+                                 "no_such_node",
+                                 true,
+                                 3,
                                  {RequestLine(f, "app", "no_such_node"),
                                   {kError, Message(f, std::string(": ") + f.label + " error\n")}}});
             } else {
-                cases.push_back({"app", "no_such_node", true, 3,
-                                 {RequestLine(f, "app", "no_such_node"), EntryLine(f, "no_such_node", "1"),
-                                  EntryRefusal(f)}});
+                cases.push_back({"app",
+                                 "no_such_node",
+                                 true,
+                                 3,
+                                 {RequestLine(f, "app", "no_such_node"),
+                                  EntryLine(f, "no_such_node", "1"), EntryRefusal(f)}});
             }
-            for (const Case& c : cases) {
+            for (const Case &c : cases) {
                 SCOPED_TRACE(std::string("name ") + (c.name ? c.name : "null"));
                 Logs().Clear();
                 Fill();
@@ -141,18 +157,19 @@ TEST_F(FacadeTest, ChecksArgumentsInOrderWithLabelledMessages) {
 }
 
 TEST_F(FacadeTest, ChargeControlWriteLeavesMissingValueToTheEntryPoint) {
-    const Facade& f = Find("ZuSetChargeControlNodeInfo");
+    const Facade &f = Find("ZuSetChargeControlNodeInfo");
     EXPECT_EQ(ZuSetChargeControlNodeInfo("app", "hiz", nullptr), 2);
-    EXPECT_EQ(Logged(Logs()), (std::vector<Line>{RequestLine(f, "app", "hiz"),
-                                                 {kError, "KvCommSetPowerState: parameters value null\n"}}));
+    EXPECT_EQ(Logged(Logs()),
+              (std::vector<Line>{RequestLine(f, "app", "hiz"),
+                                 {kError, "KvCommSetPowerState: parameters value null\n"}}));
 }
 
 // Each function lets its own group through (any case, any suffix) and refuses
 // other groups' names and names shorter than every group name.
 TEST_F(FacadeTest, GroupsFollowThePrefixRule) {
     struct Case {
-        const char* function;
-        const char* name;
+        const char *function;
+        const char *name;
         bool accepted;
     };
     const Case cases[] = {
@@ -183,9 +200,9 @@ TEST_F(FacadeTest, GroupsFollowThePrefixRule) {
         {"ZuSetChargeControlNodeInfo", "smart_charging", false},
         {"ZuGetFactoryTest", "capacity", true},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.function) + " \"" + c.name + "\"");
-        const Facade& f = Find(c.function);
+        const Facade &f = Find(c.function);
         Logs().Clear();
         Fill();
         int rc = Call(f, false, "app", c.name, buf_, "1");
@@ -196,8 +213,9 @@ TEST_F(FacadeTest, GroupsFollowThePrefixRule) {
             EXPECT_EQ(lines[1], EntryLine(f, c.name, "1"));
         } else {
             EXPECT_EQ(rc, 3);
-            EXPECT_EQ(lines, (std::vector<Line>{RequestLine(f, "app", c.name),
-                                                {kError, Message(f, std::string(": ") + f.label + " error\n")}}));
+            EXPECT_EQ(lines, (std::vector<Line>{
+                                 RequestLine(f, "app", c.name),
+                                 {kError, Message(f, std::string(": ") + f.label + " error\n")}}));
             EXPECT_TRUE(Untouched());
         }
     }
@@ -210,8 +228,10 @@ TEST_F(FacadeTest, CallerTextAndResultPassThrough) {
     char out[CHARGER_RESULT_SIZE + 1] = {};
     EXPECT_EQ(GetBattNodeInfo("healthd", "Capacity_level", out), 0);
     EXPECT_STREQ(out, "87\n");
-    EXPECT_EQ(Logs().Count("[KvCommGetPowerState] testScene: Capacity_level\n"), 1u) << Logs().Dump();
-    EXPECT_EQ(Logs().Count("[KvCommGetPowerState] testScene: 8, result: 87\n\n"), 1u) << Logs().Dump();
+    EXPECT_EQ(Logs().Count("[KvCommGetPowerState] testScene: Capacity_level\n"), 1u)
+        << Logs().Dump();
+    EXPECT_EQ(Logs().Count("[KvCommGetPowerState] testScene: 8, result: 87\n\n"), 1u)
+        << Logs().Dump();
 
     // Through the write entry point only exact scene names get past its lookup.
     EXPECT_EQ(ZuSetChargeMode("app", "hvc", "1"), 3);

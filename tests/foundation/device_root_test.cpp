@@ -51,8 +51,11 @@ TEST_F(DeviceRootSeamTest, RootIsReadAtEveryCall) {
 
 TEST_F(DeviceRootSeamTest, UnsetOrEmptyRootMeansTheRealPath) {
     char out[PATH_MAX];
-    for (const char* value : {static_cast<const char*>(nullptr), ""}) {
-        if (value) setenv("CHARGER_DEVICE_ROOT", value, 1); else unsetenv("CHARGER_DEVICE_ROOT");
+    for (const char *value : {static_cast<const char *>(nullptr), ""}) {
+        if (value)
+            setenv("CHARGER_DEVICE_ROOT", value, 1);
+        else
+            unsetenv("CHARGER_DEVICE_ROOT");
         ASSERT_EQ(KvResolveNodePath("/dev/dsm", out, sizeof(out)), 0);
         EXPECT_STREQ(out, "/dev/dsm");
     }

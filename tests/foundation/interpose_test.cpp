@@ -16,8 +16,8 @@ std::vector<std::string> gLogged;
 std::vector<std::string> gPropertyKeys;
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) int __android_log_print(int, const char*,
-                                                                          const char* fmt, ...) {
+extern "C" __attribute__((visibility("default"))) int __android_log_print(int, const char *,
+                                                                          const char *fmt, ...) {
     char buf[1024];
     va_list ap;
     va_start(ap, fmt);
@@ -27,8 +27,8 @@ extern "C" __attribute__((visibility("default"))) int __android_log_print(int, c
     return 1;
 }
 
-extern "C" __attribute__((visibility("default"))) int property_get(const char* key, char* value,
-                                                                   const char*) {
+extern "C" __attribute__((visibility("default"))) int property_get(const char *key, char *value,
+                                                                   const char *) {
     gPropertyKeys.emplace_back(key ? key : "");
     snprintf(value, PROPERTY_VALUE_MAX, "start");
     return 5;

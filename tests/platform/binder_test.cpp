@@ -14,14 +14,14 @@ namespace {
 
 using namespace android;
 
-std::vector<uint8_t> Bytes(const Parcel& p) { return {p.data(), p.data() + p.dataSize()}; }
+std::vector<uint8_t> Bytes(const Parcel &p) { return {p.data(), p.data() + p.dataSize()}; }
 
 TEST(ParcelStandIn, String8EncodingIsLengthBytesTerminatorPadding) {
     Parcel p;
     ASSERT_EQ(p.writeString8(String8("abc")), OK);
     ASSERT_EQ(p.writeString8(String8("wxyz")), OK);
-    const std::vector<uint8_t> expected = {3, 0, 0, 0, 'a', 'b', 'c', 0,
-                                           4, 0, 0, 0, 'w', 'x', 'y', 'z', 0, 0, 0, 0};
+    const std::vector<uint8_t> expected = {3, 0, 0,   0,   'a', 'b', 'c', 0, 4, 0,
+                                           0, 0, 'w', 'x', 'y', 'z', 0,   0, 0, 0};
     EXPECT_EQ(Bytes(p), expected);
     p.setDataPosition(0);
     EXPECT_EQ(p.readString8(), String8("abc"));
@@ -35,8 +35,8 @@ TEST(ParcelStandIn, String8EncodingIsLengthBytesTerminatorPadding) {
 TEST(ParcelStandIn, TruncatedOrUnterminatedStringsAreRefused) {
     const uint8_t truncated[] = {8, 0, 0, 0, 'a', 'b'};
     const uint8_t unterminated[] = {2, 0, 0, 0, 'a', 'b', 'c', 'd'};
-    for (auto [data, size] : {std::pair{truncated, sizeof(truncated)},
-                              std::pair{unterminated, sizeof(unterminated)}}) {
+    for (auto [data, size] :
+         {std::pair{truncated, sizeof(truncated)}, std::pair{unterminated, sizeof(unterminated)}}) {
         Parcel p;
         ASSERT_EQ(p.setData(data, size), OK);
         String8 s;
@@ -46,7 +46,7 @@ TEST(ParcelStandIn, TruncatedOrUnterminatedStringsAreRefused) {
 }
 
 TEST(StringStandIn, Utf8AndUtf16RoundTrip) {
-    const char* text = "soh.service \xc3\xa9\xe2\x82\xac\xf0\x9f\x94\x8b";
+    const char *text = "soh.service \xc3\xa9\xe2\x82\xac\xf0\x9f\x94\x8b";
     String16 wide(text);
     EXPECT_EQ(wide.size(), 12u + 1 + 1 + 2);  // the last one needs a surrogate pair
     EXPECT_STREQ(String8(wide).c_str(), text);
@@ -65,7 +65,7 @@ class RecordingService : public BBinder {
 
   protected:
     ~RecordingService() override { ++destroyed; }
-    status_t onTransact(uint32_t code, const Parcel& data, Parcel* reply, uint32_t flags) override {
+    status_t onTransact(uint32_t code, const Parcel &data, Parcel *reply, uint32_t flags) override {
         Call call{code, flags, {}};
         String8 s;
         while (data.readString8(&s) == OK) call.strings.push_back(s);

@@ -37,10 +37,13 @@ TEST(LogStandIn, LongLinesAreCutAtThePlatformBufferSize) {
 }
 
 // Runs the default logger with stderr redirected into a file.
-std::string DefaultLoggerOutput(const char* tagsEnv) {
-    if (tagsEnv) setenv("ANDROID_LOG_TAGS", tagsEnv, 1); else unsetenv("ANDROID_LOG_TAGS");
+std::string DefaultLoggerOutput(const char *tagsEnv) {
+    if (tagsEnv)
+        setenv("ANDROID_LOG_TAGS", tagsEnv, 1);
+    else
+        unsetenv("ANDROID_LOG_TAGS");
     fflush(stderr);
-    FILE* capture = tmpfile();
+    FILE *capture = tmpfile();
     int saved = dup(2);
     dup2(fileno(capture), 2);
     __android_log_set_logger(nullptr);
@@ -62,17 +65,18 @@ std::string DefaultLoggerOutput(const char* tagsEnv) {
 
 TEST(LogStandIn, DefaultLoggerFormatsAndFilters) {
     struct Case {
-        const char* tags;
-        const char* expected;
+        const char *tags;
+        const char *expected;
     } cases[] = {
         {nullptr,
-         "E/: KvCommGetPowerState: testScene error\nI/SOH_OPERATION: info line\nW/other: no newline\n"},
+         "E/: KvCommGetPowerState: testScene error\nI/SOH_OPERATION: info line\nW/other: no "
+         "newline\n"},
         {"*:s", ""},
         {"*:e", "E/: KvCommGetPowerState: testScene error\n"},
         {"*:s SOH_OPERATION:i", "I/SOH_OPERATION: info line\n"},
         {"*:w other:s", "E/: KvCommGetPowerState: testScene error\n"},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.tags ? c.tags : "(unset)");
         EXPECT_EQ(DefaultLoggerOutput(c.tags), c.expected);
     }

@@ -29,10 +29,10 @@ constexpr char kBattRemoved[] = "/sys/devices/platform/zunra_batt_soh/bsoh_batte
 enum Trace { kNoTrace, kText, kRet, kBlankRet };
 
 struct NodeScene {
-    const char* scene;
+    const char *scene;
     int id;
-    const char* node;
-    const char* reader = "KvPwrRead";
+    const char *node;
+    const char *reader = "KvPwrRead";
     Trace trace = kNoTrace;
 };
 
@@ -87,7 +87,7 @@ const NodeScene kNodeScenes[] = {
      "KvPwrReadLongStr"},
 };
 
-bool Refreshes(const NodeScene& s) { return s.id == 4 || s.id == 6; }
+bool Refreshes(const NodeScene &s) { return s.id == 4 || s.id == 6; }
 
 class ReadCaseTest : public charger_test::DeviceRootTest {
   protected:
@@ -102,12 +102,14 @@ class ReadCaseTest : public charger_test::DeviceRootTest {
     std::string Tail() const { return std::string(buf_ + 5, 16); }
 
     // The lines a read of s logs after its own node's line (if any).
-    static std::vector<std::string> Closing(const NodeScene& s, const std::string& text, int code) {
+    static std::vector<std::string> Closing(const NodeScene &s, const std::string &text, int code) {
         std::vector<std::string> lines;
-        const std::string head = "KvGetPwrState para testScene " + std::to_string(s.id) + " " + text;
+        const std::string head =
+            "KvGetPwrState para testScene " + std::to_string(s.id) + " " + text;
         if (s.trace == kText) lines.push_back(E(head + "\n"));
         if (s.trace == kRet) lines.push_back(E(head + ",ret = " + std::to_string(code) + "\n"));
-        if (s.trace == kBlankRet) lines.push_back(E(head + ", ret = " + std::to_string(code) + "\n"));
+        if (s.trace == kBlankRet)
+            lines.push_back(E(head + ", ret = " + std::to_string(code) + "\n"));
         return lines;
     }
 
@@ -122,7 +124,7 @@ class ReadCaseTest : public charger_test::DeviceRootTest {
 };
 
 TEST_F(ReadCaseTest, EachSceneReadsItsNode) {
-    for (const NodeScene& s : kNodeScenes) {
+    for (const NodeScene &s : kNodeScenes) {
         SCOPED_TRACE(s.scene);
         WriteNode(kRefresh, "");
         const std::string content = std::string(s.scene) + "\n";
@@ -140,24 +142,24 @@ TEST_F(ReadCaseTest, EachSceneReadsItsNode) {
 }
 
 TEST_F(ReadCaseTest, FailedReadsLeaveNull) {
-    for (const NodeScene& s : kNodeScenes) {
+    for (const NodeScene &s : kNodeScenes) {
         SCOPED_TRACE(s.scene);
         WriteNode(kRefresh, "");
         struct {
             Breakage how;
             int code;
-            const char* line;
-        } failures[] = {{kMissing, 1, " open: "},
-                        {kUnreadable, 2, " read: "}};
-        for (const auto& f : failures) {
+            const char *line;
+        } failures[] = {{kMissing, 1, " open: "}, {kUnreadable, 2, " read: "}};
+        for (const auto &f : failures) {
             Break(s.node, f.how);
             Reset();
             EXPECT_EQ(KvGetPwrState(s.id, buf_), 1);
             EXPECT_EQ(std::string(buf_, 5), std::string("null", 5));
             EXPECT_EQ(Tail(), std::string(16, 'x'));
             // A trace line shows what the buffer held before "null" replaced it.
-            std::vector<std::string> lines = {E(s.reader + std::string(f.line) + s.node + " err\n")};
-            for (const std::string& l : Closing(s, "", f.code)) lines.push_back(l);
+            std::vector<std::string> lines = {
+                E(s.reader + std::string(f.line) + s.node + " err\n")};
+            for (const std::string &l : Closing(s, "", f.code)) lines.push_back(l);
             EXPECT_EQ(Logged(Logs()), lines);
         }
         MakeMissing(s.node);
@@ -165,7 +167,7 @@ TEST_F(ReadCaseTest, FailedReadsLeaveNull) {
 }
 
 TEST_F(ReadCaseTest, RefreshFailureDoesNotStopTheRead) {
-    const char* current = "/sys/class/power_supply/battery/current_now";
+    const char *current = "/sys/class/power_supply/battery/current_now";
     WriteNode(current, "-250\n");
     struct {
         Breakage how;
@@ -174,7 +176,7 @@ TEST_F(ReadCaseTest, RefreshFailureDoesNotStopTheRead) {
         {kMissing, std::string("KvPwrWrite open: ") + kRefresh + " err; 2\n"},
         {kUnwritable, std::string("KvPwrWrite write: ") + kRefresh + " err; 2\n"},
     };
-    for (const auto& f : failures) {
+    for (const auto &f : failures) {
         SCOPED_TRACE(f.line);
         Break(kRefresh, f.how);
         Reset();
@@ -186,7 +188,7 @@ TEST_F(ReadCaseTest, RefreshFailureDoesNotStopTheRead) {
 }
 
 TEST_F(ReadCaseTest, EntryPointClosingLineOnFailure) {
-    const char* capacity = "/sys/class/power_supply/battery/capacity";
+    const char *capacity = "/sys/class/power_supply/battery/capacity";
     MakeMissing(capacity);
     Reset();
     EXPECT_EQ(KvCommGetPowerState("capacity", buf_), 1);
@@ -198,9 +200,9 @@ TEST_F(ReadCaseTest, EntryPointClosingLineOnFailure) {
 
 TEST_F(ReadCaseTest, LongTextsReadAFullBuffer) {
     const std::string big = std::string(1000, 'a') + std::string(200, 'b');
-    for (const char* scene : {"micro_short_circuit", "basp_data_collect_info_clear"}) {
+    for (const char *scene : {"micro_short_circuit", "basp_data_collect_info_clear"}) {
         SCOPED_TRACE(scene);
-        const char* node = std::string(scene).rfind("micro", 0) == 0
+        const char *node = std::string(scene).rfind("micro", 0) == 0
                                ? "/proc/battery_leakage/micro_short_circuit"
                                : "/proc/battery_basp_data/basp_data_collect_info";
         WriteNode(node, big);
@@ -212,12 +214,12 @@ TEST_F(ReadCaseTest, LongTextsReadAFullBuffer) {
 }
 
 struct Fallback {
-    const char* name;
-    const char* wlc;      // content; null: missing; "" + unreadable flag
+    const char *name;
+    const char *wlc;  // content; null: missing; "" + unreadable flag
     bool wlcUnreadable;
-    const char* charger;  // content; null: missing
+    const char *charger;  // content; null: missing
     int code;
-    const char* text;
+    const char *text;
     std::vector<std::string> lines;
 };
 
@@ -226,12 +228,22 @@ TEST_F(ReadCaseTest, WirelessSuccFallsBackOnlyWhenTheDeviceIsAbsent) {
     const Fallback cases[] = {
         {"test device answers", "1\n", false, "2\n", 0, "1\n", {}},
         {"no test device", nullptr, false, "2\n", 0, "2\n", {E(wlcOpen)}},
-        {"test device read fails", nullptr, true, "2\n", 1, "null",
+        {"test device read fails",
+         nullptr,
+         true,
+         "2\n",
+         1,
+         "null",
          {E(std::string("KvPwrRead read: ") + kWlcResult + " err\n")}},
-        {"neither", nullptr, false, nullptr, 1, "null",
+        {"neither",
+         nullptr,
+         false,
+         nullptr,
+         1,
+         "null",
          {E(wlcOpen), E(std::string("KvPwrRead open: ") + kWirelessSucc + " err\n")}},
     };
-    for (const Fallback& c : cases) {
+    for (const Fallback &c : cases) {
         SCOPED_TRACE(c.name);
         MakeMissing(kWlcResult);
         MakeMissing(kWirelessSucc);
@@ -269,39 +281,40 @@ TEST_F(ReadCaseTest, BoardStatusProperty) {
 }
 
 TEST_F(ReadCaseTest, BattRemovedIsTheDecimalValueOfTheNode) {
-    const std::pair<const char*, const char*> values[] = {
+    const std::pair<const char *, const char *> values[] = {
         {"1\n", "1"}, {"0\n", "0"}, {"  -3 x", "-3"}, {"", "0"}, {"99999999999\n", "2147483647"}};
-    for (const auto& [node, text] : values) {
+    for (const auto &[node, text] : values) {
         SCOPED_TRACE(node);
         WriteNode(kBattRemoved, node);
         Reset();
         EXPECT_EQ(KvCommGetPowerState("batt_removed", buf_), 0);
         EXPECT_EQ(Text(), text);
     }
-    const std::string readFail = std::string("read ") + kBattRemoved + " fail in KvGetBattRemoved\n";
+    const std::string readFail =
+        std::string("read ") + kBattRemoved + " fail in KvGetBattRemoved\n";
     struct {
         Breakage how;
-        const char* line;
-    } failures[] = {{kMissing, " open: "},
-                    {kUnreadable, " read: "}};
-    for (const auto& f : failures) {
+        const char *line;
+    } failures[] = {{kMissing, " open: "}, {kUnreadable, " read: "}};
+    for (const auto &f : failures) {
         SCOPED_TRACE(f.line);
         Break(kBattRemoved, f.how);
         Reset();
         EXPECT_EQ(KvGetPwrState(56, buf_), 1);
         EXPECT_EQ(std::string(buf_, 5), std::string("null", 5));
         EXPECT_EQ(Tail(), std::string(16, 'x'));
-        EXPECT_EQ(Logged(Logs()),
-                  (std::vector<std::string>{E(std::string("KvPwrRead") + f.line + kBattRemoved + " err\n"),
-                                            E(readFail)}));
+        EXPECT_EQ(
+            Logged(Logs()),
+            (std::vector<std::string>{
+                E(std::string("KvPwrRead") + f.line + kBattRemoved + " err\n"), E(readFail)}));
     }
 }
 
 TEST_F(ReadCaseTest, IdsWithoutACaseLeaveTheBuffer) {
-    std::vector<uint32_t> ids = {0,  1,  3,  18, 21, 22, 23, 24, 30, 33, 44, 45, 46, 47,
-                                 61, 62, 63, 64, 65, 66, 68, 70, 71, 73, 75, 79, 80, 81,
-                                 87, 89, 94, 95, 96, 100, 104, 105, 111, 112, 113, 114, 115,
-                                 116, 118, 119, 1000, UINT32_MAX};
+    std::vector<uint32_t> ids = {0,   1,   3,   18,  21,  22,  23,  24,  30,   33,        44,  45,
+                                 46,  47,  61,  62,  63,  64,  65,  66,  68,   70,        71,  73,
+                                 75,  79,  80,  81,  87,  89,  94,  95,  96,   100,       104, 105,
+                                 111, 112, 113, 114, 115, 116, 118, 119, 1000, UINT32_MAX};
     for (uint32_t id : ids) {
         SCOPED_TRACE(id);
         Reset();
@@ -309,37 +322,37 @@ TEST_F(ReadCaseTest, IdsWithoutACaseLeaveTheBuffer) {
         EXPECT_EQ(KvGetPwrState(id, buf_), 0);
         EXPECT_EQ(Text(), "keep");
         EXPECT_EQ(Tail(), std::string(16, 'x'));
-        EXPECT_EQ(Logged(Logs()), std::vector<std::string>{E(
-                                      "KvGetPwrState para testScene " +
-                                      std::to_string(static_cast<int32_t>(id)) + " err\n")});
+        EXPECT_EQ(Logged(Logs()),
+                  std::vector<std::string>{E("KvGetPwrState para testScene " +
+                                             std::to_string(static_cast<int32_t>(id)) + " err\n")});
     }
 }
 
-void DiscardLine(const __android_log_message*) {}
+void DiscardLine(const __android_log_message *) {}
 
 TEST_F(ReadCaseTest, NoHeapOnTheReadPath) {
     if (!charger_test::AllocCountingAvailable()) GTEST_SKIP() << "allocator owned by a sanitizer";
-    for (const NodeScene& s : kNodeScenes) WriteNode(s.node, "1\n");
+    for (const NodeScene &s : kNodeScenes) WriteNode(s.node, "1\n");
     WriteNode(kRefresh, "");
     WriteNode(kWirelessSucc, "1\n");
     WriteNode(kBattRemoved, "1\n");
     // Every route that reads nodes, both when they answer and when they are gone.
-    std::vector<const char*> scenes = {"wireless_succ", "batt_removed", "smart_charging",
-                                       "chrg_enable"};
-    for (const NodeScene& s : kNodeScenes) scenes.push_back(s.scene);
+    std::vector<const char *> scenes = {"wireless_succ", "batt_removed", "smart_charging",
+                                        "chrg_enable"};
+    for (const NodeScene &s : kNodeScenes) scenes.push_back(s.scene);
     __android_log_set_logger(DiscardLine);  // the capture itself allocates
     size_t present = 0;
     size_t absent = 0;
     {
         charger_test::AllocScope scope;
-        for (const char* scene : scenes) KvCommGetPowerState(scene, buf_);
+        for (const char *scene : scenes) KvCommGetPowerState(scene, buf_);
         present = scope.Count();
     }
     MakeMissing("/sys");
     MakeMissing("/proc");
     {
         charger_test::AllocScope scope;
-        for (const char* scene : scenes) KvCommGetPowerState(scene, buf_);
+        for (const char *scene : scenes) KvCommGetPowerState(scene, buf_);
         absent = scope.Count();
     }
     EXPECT_EQ(present, 0u);

@@ -18,11 +18,11 @@ using core_test::Logged;
 class SohDefaultTest : public charger_test::DeviceRootTest {};
 
 struct DefaultCase {
-    const char* scene;
+    const char *scene;
     uint32_t len;
     int code;
-    const char* after;  // the buffer, which held "xxxx", afterwards
-    const char* key;    // row reported in the info line; null: no line
+    const char *after;  // the buffer, which held "xxxx", afterwards
+    const char *key;    // row reported in the info line; null: no line
 };
 
 TEST_F(SohDefaultTest, Rows) {
@@ -40,7 +40,7 @@ TEST_F(SohDefaultTest, Rows) {
         {"smart_charge_enable", 1, 3, "xxxx", nullptr},
         {"smart_charge_enable", 0, 3, "xxxx", nullptr},
     };
-    for (const DefaultCase& c : cases) {
+    for (const DefaultCase &c : cases) {
         SCOPED_TRACE(std::string(c.scene) + "/" + std::to_string(c.len));
         char result[8] = "xxxx";
         Logs().Clear();
@@ -48,9 +48,9 @@ TEST_F(SohDefaultTest, Rows) {
         EXPECT_STREQ(result, c.after);
         std::vector<std::string> lines;
         if (c.key != nullptr) {
-            lines.push_back(Line(ANDROID_LOG_INFO, "SOH_OPERATION",
-                                 std::string(c.key) + " use default value " + std::string(c.after, 1) +
-                                     "\n"));
+            lines.push_back(
+                Line(ANDROID_LOG_INFO, "SOH_OPERATION",
+                     std::string(c.key) + " use default value " + std::string(c.after, 1) + "\n"));
         }
         EXPECT_EQ(Logged(Logs()), lines);
     }

@@ -34,12 +34,12 @@ constexpr char kFill = '#';
 
 const android::String16 kServiceName("soh.service");
 
-std::vector<uint8_t> Bytes(const android::Parcel& p) { return {p.data(), p.data() + p.dataSize()}; }
+std::vector<uint8_t> Bytes(const android::Parcel &p) { return {p.data(), p.data() + p.dataSize()}; }
 
 // The request a client must send: these strings in order and nothing else.
-std::vector<uint8_t> Request(const std::vector<std::string>& strings) {
+std::vector<uint8_t> Request(const std::vector<std::string> &strings) {
     android::Parcel p;
-    for (const std::string& s : strings) p.writeString8(android::String8(s.data(), s.size()));
+    for (const std::string &s : strings) p.writeString8(android::String8(s.data(), s.size()));
     return Bytes(p);
 }
 
@@ -51,7 +51,7 @@ class FakeSohService : public android::BBinder {
         std::vector<uint8_t> request;
     };
 
-    explicit FakeSohService(bool* destroyed) : destroyed_(destroyed) {}
+    explicit FakeSohService(bool *destroyed) : destroyed_(destroyed) {}
 
     status_t status = OK;
     std::optional<std::string> reply;  // nullopt: the reply parcel stays empty
@@ -60,7 +60,7 @@ class FakeSohService : public android::BBinder {
   protected:
     ~FakeSohService() override { *destroyed_ = true; }
 
-    status_t onTransact(uint32_t code, const android::Parcel& data, android::Parcel* out,
+    status_t onTransact(uint32_t code, const android::Parcel &data, android::Parcel *out,
                         uint32_t flags) override {
         calls.push_back({code, flags, Bytes(data)});
         if (reply && out != nullptr)
@@ -69,7 +69,7 @@ class FakeSohService : public android::BBinder {
     }
 
   private:
-    bool* destroyed_;
+    bool *destroyed_;
 };
 
 class SohClientTest : public charger_test::DeviceRootTest {
@@ -86,7 +86,7 @@ class SohClientTest : public charger_test::DeviceRootTest {
         DeviceRootTest::TearDown();
     }
 
-    FakeSohService& Register() {
+    FakeSohService &Register() {
         Unregister();
         destroyed_ = false;
         service_ = android::sp<FakeSohService>::make(&destroyed_);
@@ -103,14 +103,14 @@ class SohClientTest : public charger_test::DeviceRootTest {
     }
 
     // nullptr leaves the property unset.
-    void Property(const char* value) {
+    void Property(const char *value) {
         ClearProperties();
         if (value != nullptr) SetProperty(kProperty, value);
     }
 
     void Fill() { memset(buf_, kFill, sizeof(buf_)); }
     // The buffer holds exactly text at its start and the fill after it.
-    void ExpectBuffer(const std::string& text) {
+    void ExpectBuffer(const std::string &text) {
         EXPECT_EQ(std::string(buf_, sizeof(buf_)),
                   text + std::string(sizeof(buf_) - text.size(), kFill));
     }
@@ -125,13 +125,13 @@ class SohClientTest : public charger_test::DeviceRootTest {
 
 TEST_F(SohClientTest, RunningOnlyForExactlyStart) {
     const struct {
-        const char* value;  // nullptr: unset
+        const char *value;  // nullptr: unset
         int running;
     } cases[] = {
         {"start", 1}, {"start ", 0}, {"started", 0}, {"START", 0},
         {"star", 0},  {"", 0},       {nullptr, 0},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.value ? c.value : "(unset)");
         Property(c.value);
         EXPECT_EQ(IsSohServiceStart(), c.running);
@@ -139,16 +139,16 @@ TEST_F(SohClientTest, RunningOnlyForExactlyStart) {
     EXPECT_EQ(Logged(Logs()), std::vector<std::string>{});
 }
 
-const std::string kFits(CHARGER_RESULT_SIZE - 2, 'a');    // len - 1 for len 1023
+const std::string kFits(CHARGER_RESULT_SIZE - 2, 'a');     // len - 1 for len 1023
 const std::string kTooLong(CHARGER_RESULT_SIZE - 1, 'a');  // one more
 
-std::string TooLong(const std::string& scene) {
+std::string TooLong(const std::string &scene) {
     return SohE("transcat read " + scene + " command return too long response\n");
 }
-std::string Failed(const std::string& scene) {
+std::string Failed(const std::string &scene) {
     return SohE("transcat read " + scene + " command to service error\n");
 }
-std::string Empty(const std::string& scene) {
+std::string Empty(const std::string &scene) {
     return SohE("transcat read " + scene + " command return empty response\n");
 }
 const std::string kNotFound = SohE("client can't find soh service\n");
@@ -157,8 +157,8 @@ TEST_F(SohClientTest, ReadAnswersFromTheServiceOrTheDefaults) {
     const std::string dflt = SohI("smart_charging use default value 0\n");
     const std::string sc = "smart_charging";
     const struct {
-        const char* name;
-        const char* property;
+        const char *name;
+        const char *property;
         bool registered;
         status_t status;
         std::optional<std::string> reply;
@@ -171,29 +171,92 @@ TEST_F(SohClientTest, ReadAnswersFromTheServiceOrTheDefaults) {
     } cases[] = {
         {"reply", "start", true, OK, "1", sc, 1023, 0, "1", {}, true},
         {"reply of len - 1 bytes", "start", true, OK, kFits, sc, 1023, 0, kFits, {}, true},
-        {"reply one byte longer", "start", true, OK, kTooLong, sc, 1023, 0, "0",
-         {TooLong(sc), dflt}, true},
+        {"reply one byte longer",
+         "start",
+         true,
+         OK,
+         kTooLong,
+         sc,
+         1023,
+         0,
+         "0",
+         {TooLong(sc), dflt},
+         true},
         {"len 2 takes one byte", "start", true, OK, "7", sc, 2, 0, "7", {}, true},
         {"len 2 refuses two", "start", true, OK, "77", sc, 2, 0, "0", {TooLong(sc), dflt}, true},
-        {"failed transaction", "start", true, android::FAILED_TRANSACTION, "1", sc, 1023, 0, "0",
-         {Failed(sc), dflt}, true},
+        {"failed transaction",
+         "start",
+         true,
+         android::FAILED_TRANSACTION,
+         "1",
+         sc,
+         1023,
+         0,
+         "0",
+         {Failed(sc), dflt},
+         true},
         {"empty reply", "start", true, OK, "", sc, 1023, 0, "0", {Empty(sc), dflt}, true},
-        {"reply parcel left empty", "start", true, OK, std::nullopt, sc, 1023, 0, "0",
-         {Empty(sc), dflt}, true},
-        {"service not registered", "start", false, OK, "1", sc, 1023, 0, "0", {kNotFound, dflt},
+        {"reply parcel left empty",
+         "start",
+         true,
+         OK,
+         std::nullopt,
+         sc,
+         1023,
+         0,
+         "0",
+         {Empty(sc), dflt},
+         true},
+        {"service not registered",
+         "start",
+         false,
+         OK,
+         "1",
+         sc,
+         1023,
+         0,
+         "0",
+         {kNotFound, dflt},
          false},
-        {"property unset", nullptr, true, OK, "1", "smart_charge_enable", 1023, 0, "1",
-         {SohI("smart_charge_enable use default value 1\n")}, false},
+        {"property unset",
+         nullptr,
+         true,
+         OK,
+         "1",
+         "smart_charge_enable",
+         1023,
+         0,
+         "1",
+         {SohI("smart_charge_enable use default value 1\n")},
+         false},
         {"property in capitals", "START", true, OK, "1", sc, 1023, 0, "0", {dflt}, false},
-        {"empty default", "start", true, android::DEAD_OBJECT, "9", "kvouc_config", 1023, 0, "",
-         {Failed("kvouc_config")}, true},
-        {"no default for capitals", "start", true, OK, "", "SMART_CHARGING", 1023, 3, "",
-         {Empty("SMART_CHARGING")}, true},
+        {"empty default",
+         "start",
+         true,
+         android::DEAD_OBJECT,
+         "9",
+         "kvouc_config",
+         1023,
+         0,
+         "",
+         {Failed("kvouc_config")},
+         true},
+        {"no default for capitals",
+         "start",
+         true,
+         OK,
+         "",
+         "SMART_CHARGING",
+         1023,
+         3,
+         "",
+         {Empty("SMART_CHARGING")},
+         true},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         Property(c.property);
-        FakeSohService* service = nullptr;
+        FakeSohService *service = nullptr;
         if (c.registered) {
             service = &Register();
             service->status = c.status;
@@ -218,17 +281,19 @@ TEST_F(SohClientTest, ReadAnswersFromTheServiceOrTheDefaults) {
 
 TEST_F(SohClientTest, ReadRefusesMissingArgumentsAndShortLengths) {
     Property("start");
-    FakeSohService& service = Register();
+    FakeSohService &service = Register();
     service.reply = "1";
     const struct {
-        const char* scene;
+        const char *scene;
         bool buffer;
         uint32_t len;
     } cases[] = {
-        {nullptr, true, 1023}, {"smart_charging", false, 1023},
-        {"smart_charging", true, 1}, {"smart_charging", true, 0},
+        {nullptr, true, 1023},
+        {"smart_charging", false, 1023},
+        {"smart_charging", true, 1},
+        {"smart_charging", true, 0},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.len);
         Fill();
         EXPECT_EQ(SohRead(c.scene, c.buffer ? buf_ : nullptr, c.len), 3);
@@ -240,8 +305,8 @@ TEST_F(SohClientTest, ReadRefusesMissingArgumentsAndShortLengths) {
 
 TEST_F(SohClientTest, WriteSendsSceneThenValue) {
     const struct {
-        const char* name;
-        const char* property;
+        const char *name;
+        const char *property;
         bool registered;
         status_t status;
         int code;
@@ -254,10 +319,10 @@ TEST_F(SohClientTest, WriteSendsSceneThenValue) {
         {"property unset", nullptr, true, OK, 1, {}, false},
         {"property started", "started", true, OK, 1, {}, false},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         Property(c.property);
-        FakeSohService* service = nullptr;
+        FakeSohService *service = nullptr;
         if (c.registered) {
             service = &Register();
             service->status = c.status;
@@ -276,7 +341,7 @@ TEST_F(SohClientTest, WriteSendsSceneThenValue) {
         Unregister();
     }
     Property("start");
-    FakeSohService& service = Register();
+    FakeSohService &service = Register();
     EXPECT_EQ(SohWrite(nullptr, "1"), 3);
     EXPECT_EQ(SohWrite("batt_status", nullptr), 3);
     EXPECT_TRUE(service.calls.empty());
@@ -290,8 +355,8 @@ TEST_F(SohClientTest, CompatibleWriteUsesTheServiceOrTheNode) {
     const std::string v26(26, 'v');
     const std::string v27(27, 'v');
     const struct {
-        const char* name;
-        const char* property;
+        const char *name;
+        const char *property;
         bool registered;
         status_t status;
         std::string path;
@@ -303,33 +368,100 @@ TEST_F(SohClientTest, CompatibleWriteUsesTheServiceOrTheNode) {
         bool asked;
     } cases[] = {
         {"service takes it", "start", true, OK, vterm, "5", Node::kEmpty, 0, "", {}, true},
-        {"service fails", "start", true, android::FAILED_TRANSACTION, vterm, "5", Node::kEmpty, 1,
-         "", {E("write 5 to " + vterm + " fail\n")}, true},
-        {"service not registered", "start", false, OK, ichg, "5", Node::kEmpty, 1, "",
-         {kNotFound, E("write 5 to " + ichg + " fail\n")}, false},
-        {"node written", nullptr, true, OK, vterm, "5", Node::kEmpty, 0, "hidl 5", {}, false},
-        {"node written, capitals", "START", true, OK, ichg, "120", Node::kEmpty, 0, "hidl 120", {},
+        {"service fails",
+         "start",
+         true,
+         android::FAILED_TRANSACTION,
+         vterm,
+         "5",
+         Node::kEmpty,
+         1,
+         "",
+         {E("write 5 to " + vterm + " fail\n")},
+         true},
+        {"service not registered",
+         "start",
+         false,
+         OK,
+         ichg,
+         "5",
+         Node::kEmpty,
+         1,
+         "",
+         {kNotFound, E("write 5 to " + ichg + " fail\n")},
          false},
-        {"26 characters fill the record", nullptr, false, OK, vterm, v26, Node::kEmpty, 0,
-         "hidl " + v26, {}, false},
-        {"27 characters are too many", nullptr, false, OK, vterm, v27, Node::kEmpty, 1, "",
-         {E("KvPwrWriteCompatible snprintf error\n")}, false},
-        {"node missing", nullptr, false, OK, vterm, "5", Node::kMissing, 1, std::nullopt,
+        {"node written", nullptr, true, OK, vterm, "5", Node::kEmpty, 0, "hidl 5", {}, false},
+        {"node written, capitals",
+         "START",
+         true,
+         OK,
+         ichg,
+         "120",
+         Node::kEmpty,
+         0,
+         "hidl 120",
+         {},
+         false},
+        {"26 characters fill the record",
+         nullptr,
+         false,
+         OK,
+         vterm,
+         v26,
+         Node::kEmpty,
+         0,
+         "hidl " + v26,
+         {},
+         false},
+        {"27 characters are too many",
+         nullptr,
+         false,
+         OK,
+         vterm,
+         v27,
+         Node::kEmpty,
+         1,
+         "",
+         {E("KvPwrWriteCompatible snprintf error\n")},
+         false},
+        {"node missing",
+         nullptr,
+         false,
+         OK,
+         vterm,
+         "5",
+         Node::kMissing,
+         1,
+         std::nullopt,
          {E("KvPwrWriteStr open: " + vterm + " err; 2\n"), E("write 5 to " + vterm + " fail\n")},
          false},
-        {"node unwritable", nullptr, false, OK, ichg, "5", Node::kUnwritable, 1, std::nullopt,
+        {"node unwritable",
+         nullptr,
+         false,
+         OK,
+         ichg,
+         "5",
+         Node::kUnwritable,
+         1,
+         std::nullopt,
          {E("KvPwrWriteStr write: " + ichg + " err; 2\n"), E("write 5 to " + ichg + " fail\n")},
          false},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         Property(c.property);
         switch (c.node) {
-            case Node::kEmpty: WriteNode(c.path, ""); break;
-            case Node::kMissing: MakeMissing(c.path); break;
-            case Node::kUnwritable: MakeUnwritable(c.path); break;
+            case Node::kEmpty:
+                WriteNode(c.path, "");
+                break;
+            case Node::kMissing:
+                MakeMissing(c.path);
+                break;
+            case Node::kUnwritable:
+                MakeUnwritable(c.path);
+                break;
         }
-        FakeSohService* service = nullptr;
+        FakeSohService *service = nullptr;
         if (c.registered) {
             service = &Register();
             service->status = c.status;
@@ -356,7 +488,7 @@ TEST_F(SohClientTest, CompatibleWriteUsesTheServiceOrTheNode) {
 // The read entry point hands its caller's own text and 1023 usable bytes on.
 TEST_F(SohClientTest, ReadEntryPointPassesTheCallersText) {
     const struct {
-        const char* property;
+        const char *property;
         std::string reply;
         std::string scene;
         int code;
@@ -368,13 +500,18 @@ TEST_F(SohClientTest, ReadEntryPointPassesTheCallersText) {
         {"start", kFits, "kvouc_config", 0, kFits, {}, true},
         {"start", kTooLong, "kvouc_config", 0, "", {TooLong("kvouc_config")}, true},
         {nullptr, "1", "SMART_Charging", 3, "", {}, false},
-        {nullptr, "0", "smart_charge_enable_x", 0, "1",
-         {SohI("smart_charge_enable use default value 1\n")}, false},
+        {nullptr,
+         "0",
+         "smart_charge_enable_x",
+         0,
+         "1",
+         {SohI("smart_charge_enable use default value 1\n")},
+         false},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.scene);
         Property(c.property);
-        FakeSohService& service = Register();
+        FakeSohService &service = Register();
         service.reply = c.reply;
         Fill();
         Logs().Clear();

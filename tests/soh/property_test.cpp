@@ -25,16 +25,16 @@ struct PropertyCall {
     bool zeroFilled;  // all PROPERTY_VALUE_MAX bytes of the value buffer
 };
 int gResult = 0;
-const char* gValue = "";
+const char *gValue = "";
 PropertyCall gCalls[4];
 size_t gCallCount = 0;
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) int property_get(const char* key, char* value,
-                                                                   const char* default_value) {
+extern "C" __attribute__((visibility("default"))) int property_get(const char *key, char *value,
+                                                                   const char *default_value) {
     if (gCallCount < sizeof(gCalls) / sizeof(gCalls[0])) {
-        PropertyCall& call = gCalls[gCallCount];
+        PropertyCall &call = gCalls[gCallCount];
         snprintf(call.key, sizeof(call.key), "%s", key ? key : "(null)");
         call.defaultNull = default_value == nullptr;
         call.zeroFilled = true;
@@ -55,7 +55,7 @@ constexpr char kVterm[] = "/sys/class/kv_power/interface/vterm_dec";
 
 class SohPropertyTest : public charger_test::DeviceRootTest {
   protected:
-    void Answer(int result, const char* value) {
+    void Answer(int result, const char *value) {
         gResult = result;
         gValue = value;
         gCallCount = 0;
@@ -67,23 +67,33 @@ char gBuf[CHARGER_RESULT_SIZE];
 TEST_F(SohPropertyTest, FailedPropertyReadMeansNotRunning) {
     const std::string failed = SohE("Get vendor.soh_service failed in IsSohServiceStart\n");
     const struct {
-        const char* name;
+        const char *name;
         int result;  // of property_get, which leaves "start" in the buffer
         int (*call)();
         int code;
         std::vector<std::string> logs;
         std::string node;
-        const char* read;  // what lands in the read buffer
+        const char *read;  // what lands in the read buffer
     } cases[] = {
         {"running", 5, [] { return IsSohServiceStart(); }, 1, {}, "", ""},
         {"check", -1, [] { return IsSohServiceStart(); }, 0, {failed}, "", ""},
-        {"read", -1, [] { return SohRead("smart_charge_enable", gBuf, 1023); }, 0,
-         {failed, SohI("smart_charge_enable use default value 1\n")}, "", "1"},
+        {"read",
+         -1,
+         [] { return SohRead("smart_charge_enable", gBuf, 1023); },
+         0,
+         {failed, SohI("smart_charge_enable use default value 1\n")},
+         "",
+         "1"},
         {"write", -1, [] { return SohWrite("batt_status", "1"); }, 1, {failed}, "", ""},
-        {"compatible write", -1, [] { return KvPwrWriteCompatible("vterm_dec", kVterm, "5"); }, 0,
-         {failed}, "hidl 5", ""},
+        {"compatible write",
+         -1,
+         [] { return KvPwrWriteCompatible("vterm_dec", kVterm, "5"); },
+         0,
+         {failed},
+         "hidl 5",
+         ""},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         WriteNode(kVterm, "");
         memset(gBuf, 0, sizeof(gBuf));
@@ -100,7 +110,7 @@ TEST_F(SohPropertyTest, FailedPropertyReadMeansNotRunning) {
     }
 }
 
-void DiscardLine(const __android_log_message*) {}
+void DiscardLine(const __android_log_message *) {}
 
 TEST_F(SohPropertyTest, NoHeapOffTheServicePaths) {
     if (!charger_test::AllocCountingAvailable()) GTEST_SKIP() << "allocator owned by a sanitizer";
@@ -109,9 +119,9 @@ TEST_F(SohPropertyTest, NoHeapOffTheServicePaths) {
     const std::string v27(27, 'v');
     const struct {
         int result;
-        const char* value;
+        const char *value;
     } answers[] = {{0, ""}, {-1, "start"}, {7, "started"}};
-    for (const auto& a : answers) {
+    for (const auto &a : answers) {
         SCOPED_TRACE(a.value);
         Answer(a.result, a.value);
         charger_test::AllocScope scope;

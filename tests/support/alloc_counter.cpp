@@ -19,44 +19,44 @@ thread_local size_t tCount = 0;
 #ifndef CHARGER_NO_ALLOC_COUNTING
 
 extern "C" {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void* __libc_memalign(size_t, size_t);
-void __libc_free(void*);
+void *__libc_malloc(size_t);
+void *__libc_calloc(size_t, size_t);
+void *__libc_realloc(void *, size_t);
+void *__libc_memalign(size_t, size_t);
+void __libc_free(void *);
 
 static inline void Note() {
     if (tDepth > 0) ++tCount;
 }
 
-__attribute__((visibility("default"))) void* malloc(size_t n) {
+__attribute__((visibility("default"))) void *malloc(size_t n) {
     Note();
     return __libc_malloc(n);
 }
-__attribute__((visibility("default"))) void* calloc(size_t a, size_t b) {
+__attribute__((visibility("default"))) void *calloc(size_t a, size_t b) {
     Note();
     return __libc_calloc(a, b);
 }
-__attribute__((visibility("default"))) void* realloc(void* p, size_t n) {
+__attribute__((visibility("default"))) void *realloc(void *p, size_t n) {
     Note();
     return __libc_realloc(p, n);
 }
-__attribute__((visibility("default"))) void* memalign(size_t a, size_t n) {
+__attribute__((visibility("default"))) void *memalign(size_t a, size_t n) {
     Note();
     return __libc_memalign(a, n);
 }
-__attribute__((visibility("default"))) void* aligned_alloc(size_t a, size_t n) {
+__attribute__((visibility("default"))) void *aligned_alloc(size_t a, size_t n) {
     Note();
     return __libc_memalign(a, n);
 }
-__attribute__((visibility("default"))) int posix_memalign(void** out, size_t a, size_t n) {
+__attribute__((visibility("default"))) int posix_memalign(void **out, size_t a, size_t n) {
     Note();
-    void* p = __libc_memalign(a, n);
+    void *p = __libc_memalign(a, n);
     if (p == nullptr) return 12;  // ENOMEM
     *out = p;
     return 0;
 }
-__attribute__((visibility("default"))) void free(void* p) { __libc_free(p); }
+__attribute__((visibility("default"))) void free(void *p) { __libc_free(p); }
 }
 
 #endif

@@ -14,8 +14,8 @@ class AllocScope {
   public:
     AllocScope();
     ~AllocScope();
-    AllocScope(const AllocScope&) = delete;
-    AllocScope& operator=(const AllocScope&) = delete;
+    AllocScope(const AllocScope &) = delete;
+    AllocScope &operator=(const AllocScope &) = delete;
     // Allocations (malloc, calloc, realloc, aligned forms, operator new) so far.
     size_t Count() const;
 

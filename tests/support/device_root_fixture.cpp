@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 namespace charger_test {
 
-void WriteHostFile(const std::string& path, std::string_view content) {
+void WriteHostFile(const std::string &path, std::string_view content) {
     fs::create_directories(fs::path(path).parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     ASSERT_TRUE(out) << "cannot create " << path;
@@ -104,9 +104,9 @@ void DeviceRootTest::SetProperty(std::string_view key, std::string_view value) {
 
 void DeviceRootTest::ClearProperties() { MakeMissing("/properties"); }
 
-void DeviceRootTest::WriteOemRecord(int id, const void* data, size_t length) {
+void DeviceRootTest::WriteOemRecord(int id, const void *data, size_t length) {
     WriteHostFile(HostPath("/oeminfo/" + std::to_string(id)),
-                  std::string_view(static_cast<const char*>(data), length));
+                  std::string_view(static_cast<const char *>(data), length));
 }
 
 std::optional<std::string> DeviceRootTest::ReadOemRecord(int id) const {

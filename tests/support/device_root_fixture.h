@@ -19,7 +19,7 @@ class DeviceRootTest : public ::testing::Test {
     void SetUp() override;
     void TearDown() override;
 
-    const std::string& Root() const { return root_; }
+    const std::string &Root() const { return root_; }
     // The host path that stands for a device path.
     std::string HostPath(std::string_view devicePath) const;
 
@@ -39,10 +39,10 @@ class DeviceRootTest : public ::testing::Test {
     void ClearProperties();
 
     // OEM-information records, stored as the platform stand-in keeps them.
-    void WriteOemRecord(int id, const void* data, size_t length);
+    void WriteOemRecord(int id, const void *data, size_t length);
     std::optional<std::string> ReadOemRecord(int id) const;
 
-    LogCapture& Logs() { return *logs_; }
+    LogCapture &Logs() { return *logs_; }
 
   private:
     std::string root_;
@@ -50,6 +50,6 @@ class DeviceRootTest : public ::testing::Test {
 };
 
 // Writes bytes to a host path, creating its directories.
-void WriteHostFile(const std::string& path, std::string_view content);
+void WriteHostFile(const std::string &path, std::string_view content);
 
 }  // namespace charger_test

@@ -9,9 +9,9 @@ namespace charger_test {
 namespace {
 
 std::mutex gLock;
-std::vector<LogLine>* gLines = nullptr;
+std::vector<LogLine> *gLines = nullptr;
 
-void Record(const __android_log_message* m) {
+void Record(const __android_log_message *m) {
     std::lock_guard<std::mutex> lock(gLock);
     if (gLines == nullptr) return;
     LogLine line{m->priority, std::nullopt, m->message ? m->message : ""};
@@ -44,15 +44,15 @@ void LogCapture::Clear() {
     if (gLines) gLines->clear();
 }
 
-size_t LogCapture::Count(const std::string& message) const {
+size_t LogCapture::Count(const std::string &message) const {
     size_t n = 0;
-    for (const LogLine& l : Lines()) n += l.message == message;
+    for (const LogLine &l : Lines()) n += l.message == message;
     return n;
 }
 
-bool LogCapture::Has(int priority, const std::optional<std::string>& tag,
-                     const std::string& message) const {
-    for (const LogLine& l : Lines()) {
+bool LogCapture::Has(int priority, const std::optional<std::string> &tag,
+                     const std::string &message) const {
+    for (const LogLine &l : Lines()) {
         if (l.priority == priority && l.tag == tag && l.message == message) return true;
     }
     return false;
@@ -60,7 +60,7 @@ bool LogCapture::Has(int priority, const std::optional<std::string>& tag,
 
 std::string LogCapture::Dump() const {
     std::string out;
-    for (const LogLine& l : Lines()) {
+    for (const LogLine &l : Lines()) {
         out += std::to_string(l.priority) + "/" + (l.tag ? *l.tag : "(null)") + ": " + l.message;
         if (out.empty() || out.back() != '\n') out += '\n';
     }

@@ -20,15 +20,15 @@ class LogCapture {
   public:
     LogCapture();
     ~LogCapture();
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
+    LogCapture(const LogCapture &) = delete;
+    LogCapture &operator=(const LogCapture &) = delete;
 
     std::vector<LogLine> Lines() const;
     void Clear();
     // Number of lines whose message equals text exactly (any priority and tag).
-    size_t Count(const std::string& message) const;
+    size_t Count(const std::string &message) const;
     // True when a line with exactly this priority, tag and message was logged.
-    bool Has(int priority, const std::optional<std::string>& tag, const std::string& message) const;
+    bool Has(int priority, const std::optional<std::string> &tag, const std::string &message) const;
     // All messages in order, one per line, for failure output.
     std::string Dump() const;
 };

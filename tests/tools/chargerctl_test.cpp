@@ -19,32 +19,32 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string NameOf(const KvSceneRecord& scene) { return scene.name; }
+std::string NameOf(const KvSceneRecord &scene) { return scene.name; }
 
 std::string NameById(int32_t id) {
-    for (const KvSceneRecord& scene : kKvSceneTable) {
+    for (const KvSceneRecord &scene : kKvSceneTable) {
         if (scene.id == id) return scene.name;
     }
     return "";
 }
 
 // The scenes that dump reads, in table order.
-std::vector<const KvSceneRecord*> RoutedScenes() {
-    std::vector<const KvSceneRecord*> scenes;
-    for (const KvSceneRecord& scene : kKvSceneTable) {
+std::vector<const KvSceneRecord *> RoutedScenes() {
+    std::vector<const KvSceneRecord *> scenes;
+    for (const KvSceneRecord &scene : kKvSceneTable) {
         if (kKvSceneRoutes[scene.id].read != KvReadRoute::kNone) scenes.push_back(&scene);
     }
     return scenes;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
+std::vector<std::string> Lines(const std::string &text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
 }
 
-std::vector<std::string> Words(const std::string& line) {
+std::vector<std::string> Words(const std::string &line) {
     std::vector<std::string> words;
     std::istringstream in(line);
     for (std::string word; in >> word;) words.push_back(word);
@@ -72,25 +72,27 @@ class ChargerctlTest : public ::testing::Test {
 
     // "{root}" in an argument stands for the phone's copy.
     tools_test::RunResult Chargerctl(std::vector<std::string> args) const {
-        for (std::string& arg : args) {
+        for (std::string &arg : args) {
             if (size_t at = arg.find("{root}"); at != std::string::npos) arg.replace(at, 6, root_);
         }
         return tools_test::Run(CHARGERCTL_PATH, args);
     }
 
-    void WriteNode(const std::string& devicePath, std::string_view content) const {
+    void WriteNode(const std::string &devicePath, std::string_view content) const {
         std::ofstream out(root_ + devicePath, std::ios::binary | std::ios::trunc);
         out.write(content.data(), static_cast<std::streamsize>(content.size()));
         ASSERT_TRUE(out.good()) << devicePath;
     }
 
-    void RemoveNode(const std::string& devicePath) const { ASSERT_TRUE(fs::remove(root_ + devicePath)); }
+    void RemoveNode(const std::string &devicePath) const {
+        ASSERT_TRUE(fs::remove(root_ + devicePath));
+    }
 
     // Every file below the phone's copy (or below root) with its bytes.
     std::map<std::string, std::string> Snapshot() const { return Snapshot(root_); }
-    static std::map<std::string, std::string> Snapshot(const std::string& root) {
+    static std::map<std::string, std::string> Snapshot(const std::string &root) {
         std::map<std::string, std::string> files;
-        for (const fs::directory_entry& e : fs::recursive_directory_iterator(root)) {
+        for (const fs::directory_entry &e : fs::recursive_directory_iterator(root)) {
             if (!e.is_regular_file()) continue;
             std::ifstream in(e.path(), std::ios::binary);
             std::ostringstream bytes;
@@ -111,34 +113,61 @@ constexpr char kBrand[] = "/sys/class/kv_power/interface/brand";
 TEST_F(ChargerctlTest, ExitStatusTellsSuccessAndEachClassOfBadInput) {
     unsetenv("CHARGER_DEVICE_ROOT");  // --root alone names the device
     struct Case {
-        const char* label;
+        const char *label;
         std::vector<std::string> args;
         int status;
-        const char* stderrHas;
+        const char *stderrHas;
     };
     const Case cases[] = {
         {"a read", {"--root", "{root}", "get", "capacity"}, 0, ""},
         {"options after the command", {"get", "capacity", "--root={root}"}, 0, ""},
         {"no command", {"--root", "{root}"}, 2, "missing command"},
-        {"unknown command", {"--root", "{root}", "fetch", "capacity"}, 2, "unknown command 'fetch'"},
-        {"unknown option", {"--root", "{root}", "get", "--fast", "capacity"}, 2, "unknown option '--fast'"},
+        {"unknown command",
+         {"--root", "{root}", "fetch", "capacity"},
+         2,
+         "unknown command 'fetch'"},
+        {"unknown option",
+         {"--root", "{root}", "get", "--fast", "capacity"},
+         2,
+         "unknown option '--fast'"},
         {"--json outside dump", {"--root", "{root}", "get", "--json", "capacity"}, 2, "--json"},
-        {"--root without a directory", {"get", "capacity", "--root"}, 2, "--root needs a directory"},
+        {"--root without a directory",
+         {"get", "capacity", "--root"},
+         2,
+         "--root needs a directory"},
         {"get without a scene", {"--root", "{root}", "get"}, 2, "missing argument"},
         {"set without a value", {"--root", "{root}", "set", "iin"}, 2, "missing argument"},
-        {"set with an extra argument", {"--root", "{root}", "set", "iin", "1", "2"}, 2, "too many arguments"},
-        {"dump with an argument", {"--root", "{root}", "dump", "capacity"}, 2, "too many arguments"},
-        {"--soh-service outside the device commands", {"--soh-service", "scenes"}, 2,
+        {"set with an extra argument",
+         {"--root", "{root}", "set", "iin", "1", "2"},
+         2,
+         "too many arguments"},
+        {"dump with an argument",
+         {"--root", "{root}", "dump", "capacity"},
+         2,
+         "too many arguments"},
+        {"--soh-service outside the device commands",
+         {"--soh-service", "scenes"},
+         2,
          "--soh-service applies to get, set and dump only"},
-        {"--soh-service without a device root", {"--soh-service", "get", "capacity"}, 2,
+        {"--soh-service without a device root",
+         {"--soh-service", "get", "capacity"},
+         2,
          "--soh-service needs a device root"},
-        {"unknown scene after a known one", {"--root", "{root}", "get", "capacity", "capacit"}, 3,
+        {"unknown scene after a known one",
+         {"--root", "{root}", "get", "capacity", "capacit"},
+         3,
          "unknown scene 'capacit'"},
-        {"scene in another case", {"--root", "{root}", "get", "Capacity"}, 3, "unknown scene 'Capacity'"},
+        {"scene in another case",
+         {"--root", "{root}", "get", "Capacity"},
+         3,
+         "unknown scene 'Capacity'"},
         {"missing root", {"--root", "{root}/nowhere", "dump"}, 4, "does not exist"},
-        {"root that is a file", {"--root", "{root}/properties", "get", "capacity"}, 4, "is not a directory"},
+        {"root that is a file",
+         {"--root", "{root}/properties", "get", "capacity"},
+         4,
+         "is not a directory"},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         tools_test::RunResult r = Chargerctl(c.args);
         EXPECT_EQ(r.status, c.status) << r.out << r.err;
@@ -158,15 +187,16 @@ TEST_F(ChargerctlTest, HelpForEveryCommand) {
         EXPECT_EQ(r.status, 0);
         std::string usage = Lines(r.out).empty() ? "" : Lines(r.out).front();
         EXPECT_EQ(usage.rfind("Usage: chargerctl ", 0), 0u) << r.out;
-        EXPECT_NE(usage.find(command.empty() ? "COMMAND" : " " + command), std::string::npos) << usage;
+        EXPECT_NE(usage.find(command.empty() ? "COMMAND" : " " + command), std::string::npos)
+            << usage;
         EXPECT_NE(r.out.find("Exit status:"), std::string::npos);
     }
 }
 
 TEST_F(ChargerctlTest, GetPrintsOneLinePerSceneWithoutDoublingTheNewline) {
     struct Case {
-        const char* capacity;
-        const char* expected;
+        const char *capacity;
+        const char *expected;
     };
     const Case cases[] = {
         {"87\n", "capacity: 87\nbatt_temp: 305\n"},
@@ -175,7 +205,7 @@ TEST_F(ChargerctlTest, GetPrintsOneLinePerSceneWithoutDoublingTheNewline) {
         {"", "capacity: \nbatt_temp: 305\n"},
     };
     WriteNode(kTemp, "305\n");
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.capacity);
         WriteNode(kCapacity, c.capacity);
         tools_test::RunResult r = Chargerctl({"--root", "{root}", "get", "capacity", "batt_temp"});
@@ -191,7 +221,8 @@ TEST_F(ChargerctlTest, GetReportsTheLibraryCodeAndGoesOn) {
     EXPECT_EQ(r.status, 1);
     std::vector<std::string> lines = Lines(r.out);
     ASSERT_EQ(lines.size(), 2u) << r.out;
-    EXPECT_EQ(lines[0], "capacity: error 1 (a node failed to open, or an operation or a read case failed)");
+    EXPECT_EQ(lines[0],
+              "capacity: error 1 (a node failed to open, or an operation or a read case failed)");
     EXPECT_EQ(lines[1], "batt_temp: 305");
 }
 
@@ -199,7 +230,8 @@ TEST_F(ChargerctlTest, LibraryLogOnlyWithVerbose) {
     tools_test::RunResult quiet = Chargerctl({"--root", "{root}", "get", "capacity"});
     EXPECT_EQ(quiet.err, "");
     tools_test::RunResult verbose = Chargerctl({"--root", "{root}", "-v", "get", "capacity"});
-    EXPECT_NE(verbose.err.find("E/: [KvCommGetPowerState] testScene: capacity\n"), std::string::npos)
+    EXPECT_NE(verbose.err.find("E/: [KvCommGetPowerState] testScene: capacity\n"),
+              std::string::npos)
         << verbose.err;
     EXPECT_EQ(verbose.out, quiet.out);
 }
@@ -212,17 +244,17 @@ TEST_F(ChargerctlTest, DumpJsonIsValidAndKeepsEveryByte) {
     ASSERT_TRUE(nlohmann::json::accept(r.out)) << r.out;
     nlohmann::json rows = nlohmann::json::parse(r.out);
 
-    std::vector<const KvSceneRecord*> scenes = RoutedScenes();
+    std::vector<const KvSceneRecord *> scenes = RoutedScenes();
     ASSERT_TRUE(rows.is_array());
     ASSERT_EQ(rows.size(), scenes.size());
     for (size_t i = 0; i < scenes.size(); ++i) {
-        const nlohmann::json& row = rows[i];
+        const nlohmann::json &row = rows[i];
         SCOPED_TRACE(NameOf(*scenes[i]));
         EXPECT_EQ(row.at("scene"), NameOf(*scenes[i]));
         EXPECT_EQ(row.at("id"), scenes[i]->id);
         EXPECT_TRUE(row.at("result").is_number_integer());
         EXPECT_TRUE(row.at("value").is_string());
-        const KvSceneRoute& route = kKvSceneRoutes[scenes[i]->id];
+        const KvSceneRoute &route = kKvSceneRoutes[scenes[i]->id];
         if (route.read == KvReadRoute::kAlias) {
             EXPECT_EQ(row.at("readsAs"), NameById(route.readAs));
         } else {
@@ -241,17 +273,18 @@ TEST_F(ChargerctlTest, DumpTableHasOneRowPerScene) {
     tools_test::RunResult r = Chargerctl({"--root", "{root}", "dump"});
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> lines = Lines(r.out);
-    std::vector<const KvSceneRecord*> scenes = RoutedScenes();
+    std::vector<const KvSceneRecord *> scenes = RoutedScenes();
     ASSERT_EQ(lines.size(), scenes.size() + 1) << r.out;
     EXPECT_EQ(Words(lines[0]), (std::vector<std::string>{"SCENE", "ID", "RESULT", "VALUE"}));
     for (size_t i = 0; i < scenes.size(); ++i) {
-        const std::string& line = lines[i + 1];
+        const std::string &line = lines[i + 1];
         std::string expected = NameOf(*scenes[i]);
-        const KvSceneRoute& route = kKvSceneRoutes[scenes[i]->id];
+        const KvSceneRoute &route = kKvSceneRoutes[scenes[i]->id];
         if (route.read == KvReadRoute::kAlias) expected += " (as " + NameById(route.readAs) + ")";
         EXPECT_EQ(line.rfind(expected + " ", 0), 0u) << line;
         if (expected == "batt_brand") {
-            EXPECT_TRUE(line.ends_with("  q\"b\\\\s\\x01\\x1F\\t\\x7F\\xFF\\xC3(\xe2\x82\xac")) << line;
+            EXPECT_TRUE(line.ends_with("  q\"b\\\\s\\x01\\x1F\\t\\x7F\\xFF\\xC3(\xe2\x82\xac"))
+                << line;
         }
     }
 }
@@ -262,13 +295,13 @@ TEST_F(ChargerctlTest, ScenesListsTheWholeTableInStoredOrder) {
     std::vector<std::string> lines = Lines(r.out);
     ASSERT_EQ(lines.size(), static_cast<size_t>(KV_SCENE_COUNT) + 1);
     for (size_t pos = 0; pos < KV_SCENE_COUNT; ++pos) {
-        const KvSceneRecord& scene = kKvSceneTable[pos];
+        const KvSceneRecord &scene = kKvSceneTable[pos];
         std::vector<std::string> words = Words(lines[pos + 1]);
         ASSERT_GE(words.size(), 5u) << lines[pos + 1];
         EXPECT_EQ(words[0], std::to_string(pos));
         EXPECT_EQ(words[1], std::to_string(scene.id));
         EXPECT_EQ(words[2], NameOf(scene));
-        const KvSceneRoute& route = kKvSceneRoutes[scene.id];
+        const KvSceneRoute &route = kKvSceneRoutes[scene.id];
         if (route.read == KvReadRoute::kAlias) {
             ASSERT_EQ(words.size(), 7u) << lines[pos + 1];
             EXPECT_EQ(words[3], "as");
@@ -282,7 +315,7 @@ TEST_F(ChargerctlTest, RefusedSetWritesNothing) {
     struct Case {
         std::vector<std::string> args;
         int status;
-        const char* out;
+        const char *out;
     };
     const Case cases[] = {
         {{"--root", "{root}", "set", "no_such_scene", "1"}, 3, ""},
@@ -290,13 +323,15 @@ TEST_F(ChargerctlTest, RefusedSetWritesNothing) {
         {{"--root", "{root}", "set", "iin_therma", "1500"}, 3, ""},
         {{"--root", "{root}", "set", "iin"}, 2, ""},
         {{"--root", "{root}", "set", "iin", "1500", "--json"}, 2, ""},
-        {{"--root", "{root}", "set", "iin", "-1"}, 1,
+        {{"--root", "{root}", "set", "iin", "-1"},
+         1,
          "iin: error 3 (an unknown scene, a bad value, or a failed write system call)\n"},
-        {{"--root", "{root}", "set", "ibat", "5"}, 1,
+        {{"--root", "{root}", "set", "ibat", "5"},
+         1,
          "ibat: error 1 (a node failed to open, or an operation or a read case failed)\n"},
     };
     const std::map<std::string, std::string> before = Snapshot();
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.args[3] + (c.args.size() > 4 ? " " + c.args[4] : ""));
         tools_test::RunResult r = Chargerctl(c.args);
         EXPECT_EQ(r.status, c.status) << r.err;
@@ -305,15 +340,14 @@ TEST_F(ChargerctlTest, RefusedSetWritesNothing) {
     }
 }
 
-
 TEST_F(ChargerctlTest, EveryDirectWriteLandsInItsNode) {
     struct Landing {
-        const char* node;   // device path without the leading '/'
-        const char* bytes;  // the node's whole content after the write
+        const char *node;   // device path without the leading '/'
+        const char *bytes;  // the node's whole content after the write
     };
     struct Case {
-        const char* scene;
-        const char* value;
+        const char *scene;
+        const char *value;
         std::vector<Landing> landings;
     };
     const Case cases[] = {
@@ -328,28 +362,37 @@ TEST_F(ChargerctlTest, EveryDirectWriteLandsInItsNode) {
         {"vterm_dec", "10", {{"sys/class/kv_power/interface/vterm_dec", "hidl 10"}}},
         {"ichg_ratio", "90", {{"sys/class/kv_power/interface/ichg_ratio", "hidl 90"}}},
         {"ichg_limit", "2000", {{"sys/class/kv_power/interface/ichg_limit", "shell 2000"}}},
-        {"dsm_dmd_report", "701009054 charge ic test failed",
+        {"dsm_dmd_report",
+         "701009054 charge ic test failed",
          {{"dev/dsm", "701009054 charge ic test failed"}}},
         {"fg_index", "2", {{"sys/class/kv_power/interface/fg_index", "hidl fg 2"}}},
         {"iin", "iin_min", {{"sys/class/kv_power/charger/charge_data/iin_rt_current", "100"}}},
         {"coul_cali", "1", {{"sys/class/kv_power/coul/coul_data/cali_adc", "1"}}},
         {"wireless_tx_test", "1", {{"sys/class/kv_power/charger/wireless_tx/tx_open", "1"}}},
-        {"wireless_aux_tx_test", "1", {{"sys/class/kv_power/charger/wireless_aux_tx/tx_open", "1"}}},
+        {"wireless_aux_tx_test",
+         "1",
+         {{"sys/class/kv_power/charger/wireless_aux_tx/tx_open", "1"}}},
         {"rtb_success", "1", {{"sys/class/kv_power/interface/rtb_success", "hidl pd 1"}}},
         {"eeprom", "1", {{"sys/class/kv_power/interface/eeprom_rt", "hidl all 1"}}},
-        {"micro_short_circuit_clear", "1", {{"proc/battery_leakage/micro_short_circuit_clear", "1"}}},
+        {"micro_short_circuit_clear",
+         "1",
+         {{"proc/battery_leakage/micro_short_circuit_clear", "1"}}},
         {"fg_type", "2", {{"proc/battery_leakage/fg_type", "2"}}},
-        {"batt_emergency_mode", "1", {{"sys/class/kv_power/interface/batt_emergency_mode", "default all 1"}}},
-        {"basp_data_collect_info_clear", "1",
+        {"batt_emergency_mode",
+         "1",
+         {{"sys/class/kv_power/interface/batt_emergency_mode", "default all 1"}}},
+        {"basp_data_collect_info_clear",
+         "1",
          {{"proc/battery_basp_data/basp_data_collect_info_clear", "1"}}},
-        {"ldo", "0",
+        {"ldo",
+         "0",
          {{"sys/class/kv_power/interface/ldo_enable_charger", "hidl all 0"},
           {"sys/class/kv_power/interface/ldo_enable_hiz", "hidl all 1"}}},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.scene) + " " + c.value);
         std::map<std::string, std::string> expected = Snapshot();
-        for (const Landing& l : c.landings) {
+        for (const Landing &l : c.landings) {
             ASSERT_TRUE(expected.contains(l.node)) << "the phone lacks " << l.node;
             expected[l.node] = l.bytes;  // a write replaces the value
         }
@@ -362,11 +405,11 @@ TEST_F(ChargerctlTest, EveryDirectWriteLandsInItsNode) {
 
 TEST_F(ChargerctlTest, SetReportsTheCodeOfAFailedWrite) {
     struct Case {
-        const char* scene;
-        const char* node;
+        const char *scene;
+        const char *node;
         bool missing;  // else the node is a link to /dev/full, whose writes fail
         int code;
-        const char* meaning;
+        const char *meaning;
     };
     const Case cases[] = {
         {"screen_state", "/sys/class/kv_typec/typec/screen_state", true, 1,
@@ -376,13 +419,14 @@ TEST_F(ChargerctlTest, SetReportsTheCodeOfAFailedWrite) {
         {"coul_cali", "/sys/class/kv_power/coul/coul_data/cali_adc", false, 1,
          "a node failed to open, or an operation or a read case failed"},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.scene) + (c.missing ? " missing" : " unwritable"));
         RemoveNode(c.node);
         if (!c.missing) fs::create_symlink("/dev/full", root_ + c.node);
         tools_test::RunResult r = Chargerctl({"--root", "{root}", "set", c.scene, "1"});
         EXPECT_EQ(r.status, 1) << r.err;
-        EXPECT_EQ(r.out, std::string(c.scene) + ": error " + std::to_string(c.code) + " (" + c.meaning + ")\n");
+        EXPECT_EQ(r.out, std::string(c.scene) + ": error " + std::to_string(c.code) + " (" +
+                             c.meaning + ")\n");
         if (!c.missing) RemoveNode(c.node);
         WriteNode(c.node, "0\n");
     }
@@ -391,40 +435,73 @@ TEST_F(ChargerctlTest, SetReportsTheCodeOfAFailedWrite) {
 TEST_F(ChargerctlTest, SohServiceAnswersAndRecordsWhileThePropertySaysStart) {
     constexpr char kValuesText[] = "# service values\nsmart_charging=2\nsmart_charge_enable=1\n";
     struct Case {
-        const char* label;
+        const char *label;
         bool started;  // vendor.soh_service=start
         std::vector<std::string> args;
         int status;
-        const char* out;
-        const char* valuesAfter;  // nullptr: nothing below the root changes
+        const char *out;
+        const char *valuesAfter;  // nullptr: nothing below the root changes
     };
     const Case cases[] = {
-        {"reads from the file, unknown scenes from the defaults", true,
-         {"--soh-service", "get", "smart_charging", "smart_charge_feature", "kvouc_config"}, 0,
-         "smart_charging: 2\nsmart_charge_feature: 0\nkvouc_config: \n", nullptr},
-        {"a write is recorded", true, {"--soh-service", "set", "smart_charge_enable", "0"}, 0,
-         "smart_charge_enable: ok\n", "# service values\nsmart_charging=2\nsmart_charge_enable=0\n"},
-        {"a new scene is added", true, {"--soh-service", "set", "close_scheme", "1"}, 0,
-         "close_scheme: ok\n", "# service values\nsmart_charging=2\nsmart_charge_enable=1\nclose_scheme=1\n"},
-        {"a tuning value goes to the service, not the node", true,
-         {"--soh-service", "set", "vterm_dec", "12"}, 0, "vterm_dec: ok\n",
-         "# service values\nsmart_charging=2\nsmart_charge_enable=1\nvterm_dec=12\n"},
-        {"a value the file cannot hold is refused", true,
-         {"--soh-service", "set", "batt_status", "1\nsmart_charging=9"}, 1,
-         "batt_status: error 1 (a node failed to open, or an operation or a read case failed)\n", nullptr},
-        {"not started: the defaults answer", false, {"--soh-service", "get", "smart_charging"}, 0,
-         "smart_charging: 0\n", nullptr},
-        {"not started: writes fail", false, {"--soh-service", "set", "smart_charge_enable", "0"}, 1,
-         "smart_charge_enable: error 1 (a node failed to open, or an operation or a read case failed)\n",
+        {"reads from the file, unknown scenes from the defaults",
+         true,
+         {"--soh-service", "get", "smart_charging", "smart_charge_feature", "kvouc_config"},
+         0,
+         "smart_charging: 2\nsmart_charge_feature: 0\nkvouc_config: \n",
          nullptr},
-        {"started without the service: the defaults answer", true, {"get", "smart_charging"}, 0,
-         "smart_charging: 0\n", nullptr},
-        {"started without the service: writes fail", true, {"set", "smart_charge_support", "1"}, 1,
-         "smart_charge_support: error 1 (a node failed to open, or an operation or a read case failed)\n",
+        {"a write is recorded",
+         true,
+         {"--soh-service", "set", "smart_charge_enable", "0"},
+         0,
+         "smart_charge_enable: ok\n",
+         "# service values\nsmart_charging=2\nsmart_charge_enable=0\n"},
+        {"a new scene is added",
+         true,
+         {"--soh-service", "set", "close_scheme", "1"},
+         0,
+         "close_scheme: ok\n",
+         "# service values\nsmart_charging=2\nsmart_charge_enable=1\nclose_scheme=1\n"},
+        {"a tuning value goes to the service, not the node",
+         true,
+         {"--soh-service", "set", "vterm_dec", "12"},
+         0,
+         "vterm_dec: ok\n",
+         "# service values\nsmart_charging=2\nsmart_charge_enable=1\nvterm_dec=12\n"},
+        {"a value the file cannot hold is refused",
+         true,
+         {"--soh-service", "set", "batt_status", "1\nsmart_charging=9"},
+         1,
+         "batt_status: error 1 (a node failed to open, or an operation or a read case failed)\n",
+         nullptr},
+        {"not started: the defaults answer",
+         false,
+         {"--soh-service", "get", "smart_charging"},
+         0,
+         "smart_charging: 0\n",
+         nullptr},
+        {"not started: writes fail",
+         false,
+         {"--soh-service", "set", "smart_charge_enable", "0"},
+         1,
+         "smart_charge_enable: error 1 (a node failed to open, or an operation or a read case "
+         "failed)\n",
+         nullptr},
+        {"started without the service: the defaults answer",
+         true,
+         {"get", "smart_charging"},
+         0,
+         "smart_charging: 0\n",
+         nullptr},
+        {"started without the service: writes fail",
+         true,
+         {"set", "smart_charge_support", "1"},
+         1,
+         "smart_charge_support: error 1 (a node failed to open, or an operation or a read case "
+         "failed)\n",
          nullptr},
     };
     const std::string properties = Snapshot().at("properties");
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         WriteNode("/soh/values", kValuesText);
         WriteNode("/properties", properties + (c.started ? "vendor.soh_service=start\n" : ""));
@@ -441,9 +518,9 @@ TEST_F(ChargerctlTest, SohServiceAnswersAndRecordsWhileThePropertySaysStart) {
 
 TEST_F(ChargerctlTest, DemoWritesLandInTheirNodes) {
     const std::string demo = dir_ + "/demo";
-    tools_test::RunResult r = tools_test::Run(
-        CMAKE_COMMAND, {"-DCHARGERCTL=" CHARGERCTL_PATH, "-DPHONE=" SIM_PHONE_ROOT, "-DROOT=" + demo, "-P",
-                        DEMO_SCRIPT});
+    tools_test::RunResult r =
+        tools_test::Run(CMAKE_COMMAND, {"-DCHARGERCTL=" CHARGERCTL_PATH, "-DPHONE=" SIM_PHONE_ROOT,
+                                        "-DROOT=" + demo, "-P", DEMO_SCRIPT});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
 
     constexpr char kIin[] = "sys/class/kv_power/charger/charge_data/iin_rt_current";
@@ -454,15 +531,16 @@ TEST_F(ChargerctlTest, DemoWritesLandInTheirNodes) {
     expected[kIin] = "1500";
     expected["dev/dsm"] = kReport;
     expected["properties"] += "vendor.soh_service=start\n";
-    std::string& values = expected["soh/values"];
+    std::string &values = expected["soh/values"];
     size_t at = values.find("\nsmart_charge_enable=1\n");
     ASSERT_NE(at, std::string::npos) << values;
     values.replace(at, 23, "\nsmart_charge_enable=0\n");
     EXPECT_EQ(Snapshot(demo), expected);
 
     // What each write left is shown after it.
-    for (std::string shown : {std::string("  /") + kIin + ": 1500\n", std::string("  /dev/dsm: ") + kReport + "\n",
-                              std::string("    smart_charge_enable=0\n")}) {
+    for (std::string shown :
+         {std::string("  /") + kIin + ": 1500\n", std::string("  /dev/dsm: ") + kReport + "\n",
+          std::string("    smart_charge_enable=0\n")}) {
         EXPECT_NE(r.out.find(shown), std::string::npos) << shown << r.out;
     }
     EXPECT_TRUE(r.out.ends_with("smart_charging: 1\nsmart_charge_enable: 0\n")) << r.out;

@@ -17,14 +17,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
+std::string ReadFile(const fs::path &path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
 }
 
-void PutInt32(std::string& record, size_t offset, int32_t value) {
+void PutInt32(std::string &record, size_t offset, int32_t value) {
     uint32_t bits = static_cast<uint32_t>(value);
     for (size_t i = 0; i < 4; ++i) record[offset + i] = static_cast<char>(bits >> (8 * i));
 }
@@ -43,7 +43,8 @@ class OemInfoGenTest : public ::testing::Test {
 
     tools_test::RunResult Generate(std::string_view description) const {
         std::ofstream(dir_ / "records.txt", std::ios::binary) << description;
-        return tools_test::Run(OEMINFO_GEN_PATH, {(dir_ / "records.txt").string(), (dir_ / "out").string()});
+        return tools_test::Run(OEMINFO_GEN_PATH,
+                               {(dir_ / "records.txt").string(), (dir_ / "out").string()});
     }
 
     fs::path dir_;
@@ -76,8 +77,8 @@ TEST_F(OemInfoGenTest, WritesEachRecordByteExact) {
 
 TEST_F(OemInfoGenTest, RefusesABadDescriptionAndWritesNothing) {
     struct Case {
-        const char* description;
-        const char* message;  // after "records.txt:"
+        const char *description;
+        const char *message;  // after "records.txt:"
     };
     const Case cases[] = {
         {"", "0: no record described"},
@@ -99,7 +100,7 @@ TEST_F(OemInfoGenTest, RefusesABadDescriptionAndWritesNothing) {
         {"record 1 8\n0 i32 a\n", "2: expected: OFFSET TYPE NAME VALUE"},
         {"record 1 8\n-1 i32 a 1\n", "2: field offset must be"},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.description);
         tools_test::RunResult r = Generate(c.description);
         EXPECT_EQ(r.status, 1);

@@ -42,7 +42,7 @@ class SohFileServiceTest : public charger_test::DeviceRootTest {
     }
 
     // The read transaction's status and reply text.
-    status_t Read(std::string_view scene, std::string* value) const {
+    status_t Read(std::string_view scene, std::string *value) const {
         Parcel request;
         Parcel reply;
         request.writeString8(String8(scene.data(), scene.size()));
@@ -62,9 +62,9 @@ class SohFileServiceTest : public charger_test::DeviceRootTest {
     // Names in the values file's folder.
     std::vector<std::string> FolderEntries() const {
         std::vector<std::string> names;
-        DIR* dir = opendir(HostPath("/soh").c_str());
+        DIR *dir = opendir(HostPath("/soh").c_str());
         if (dir == nullptr) return names;
-        while (dirent* e = readdir(dir)) {
+        while (dirent *e = readdir(dir)) {
             std::string name = e->d_name;
             if (name != "." && name != "..") names.push_back(name);
         }
@@ -77,24 +77,24 @@ class SohFileServiceTest : public charger_test::DeviceRootTest {
 
 TEST_F(SohFileServiceTest, ReadAnswersTheFirstLineOfTheExactKey) {
     struct Case {
-        const char* file;
-        const char* scene;
-        const char* value;
+        const char *file;
+        const char *scene;
+        const char *value;
     };
     const Case cases[] = {
         {"smart_charging=1\nsmart_charge_enable=0\n", "smart_charge_enable", "0"},
-        {"smart_charging=1\n", "smart_charge_enable", ""},          // unknown scene
-        {"smart_charging=1\n", "Smart_charging", ""},               // keys are case-sensitive
-        {"smart_charging=1\n", "smart_charg", ""},                  // and matched whole
+        {"smart_charging=1\n", "smart_charge_enable", ""},  // unknown scene
+        {"smart_charging=1\n", "Smart_charging", ""},       // keys are case-sensitive
+        {"smart_charging=1\n", "smart_charg", ""},          // and matched whole
         {"smart_charging=1\n", "smart_charging_x", ""},
         {"#smart_charging=7\nsmart_charging=2\n", "smart_charging", "2"},  // comment skipped
         {"smart_charging\nsmart_charging=3\n", "smart_charging", "3"},     // no '=': no entry
         {"smart_charging=4\nsmart_charging=5\n", "smart_charging", "4"},   // first line wins
-        {"kvouc_config=a=b \n", "kvouc_config", "a=b "},                    // rest of the line, untrimmed
-        {"close_scheme=6", "close_scheme", "6"},                           // no final newline
-        {"=9\n", "", ""},                                                  // an empty key is no entry
+        {"kvouc_config=a=b \n", "kvouc_config", "a=b "},  // rest of the line, untrimmed
+        {"close_scheme=6", "close_scheme", "6"},          // no final newline
+        {"=9\n", "", ""},                                 // an empty key is no entry
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.file) + " / " + c.scene);
         WriteNode(kValues, c.file);
         std::string value = "unset";
@@ -115,32 +115,35 @@ TEST_F(SohFileServiceTest, MalformedTransactionsAreRefused) {
     WriteNode(kValues, "smart_charging=1\n");
     Parcel empty;
     Parcel reply;
-    EXPECT_EQ(service_->transact(SohFileService::kReadTransaction, empty, &reply, 0), android::BAD_VALUE);
+    EXPECT_EQ(service_->transact(SohFileService::kReadTransaction, empty, &reply, 0),
+              android::BAD_VALUE);
     Parcel scene;
     scene.writeString8(String8("smart_charging"));
-    EXPECT_EQ(service_->transact(SohFileService::kReadTransaction, scene, nullptr, 0), android::BAD_VALUE);
-    EXPECT_EQ(service_->transact(SohFileService::kWriteTransaction, scene, &reply, 0), android::BAD_VALUE);
+    EXPECT_EQ(service_->transact(SohFileService::kReadTransaction, scene, nullptr, 0),
+              android::BAD_VALUE);
+    EXPECT_EQ(service_->transact(SohFileService::kWriteTransaction, scene, &reply, 0),
+              android::BAD_VALUE);
     EXPECT_EQ(service_->transact(3, scene, &reply, 0), android::UNKNOWN_TRANSACTION);
     EXPECT_EQ(ReadNode(kValues), "smart_charging=1\n");
 }
 
 TEST_F(SohFileServiceTest, WriteSetsTheKeyAndKeepsEveryOtherLine) {
     struct Case {
-        const char* before;  // nullptr: no file
-        const char* scene;
-        const char* value;
-        const char* after;
+        const char *before;  // nullptr: no file
+        const char *scene;
+        const char *value;
+        const char *after;
     };
     const Case cases[] = {
         {"# values\nsmart_charging=1\nsmart_charge_enable=1\n\nnote\n", "smart_charge_enable", "0",
          "# values\nsmart_charging=1\nsmart_charge_enable=0\n\nnote\n"},
         {"smart_charging=1\n", "close_scheme", "2", "smart_charging=1\nclose_scheme=2\n"},
-        {"a=1\nb=2\na=3\n", "a", "4", "a=4\nb=2\n"},            // later lines of the key dropped
-        {"A=1\n#a=1\n", "a", "5", "A=1\n#a=1\na=5\n"},           // other case, comment: other keys
-        {"a=1", "b", "", "a=1\nb=\n"},                           // empty value; final newline added
+        {"a=1\nb=2\na=3\n", "a", "4", "a=4\nb=2\n"},    // later lines of the key dropped
+        {"A=1\n#a=1\n", "a", "5", "A=1\n#a=1\na=5\n"},  // other case, comment: other keys
+        {"a=1", "b", "", "a=1\nb=\n"},                  // empty value; final newline added
         {nullptr, "batt_status", "3", "batt_status=3\n"},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.scene) + "=" + c.value);
         if (c.before != nullptr) {
             WriteNode(kValues, c.before);
@@ -193,7 +196,7 @@ TEST_F(SohFileServiceTest, RefusedOrFailedWriteChangesNothing) {
     };
     constexpr char kText[] = "smart_charging=1\n";
     WriteNode(kValues, kText);
-    for (const Case& c : refused) {
+    for (const Case &c : refused) {
         SCOPED_TRACE(std::string(c.scene) + "=" + std::string(c.value));
         EXPECT_EQ(Write(c.scene, c.value), android::BAD_VALUE);
         EXPECT_EQ(ReadNode(kValues), kText);
@@ -209,7 +212,8 @@ TEST_F(SohFileServiceTest, RefusedOrFailedWriteChangesNothing) {
     Parcel reply;
     request.writeString8(String8("smart_charging"));
     request.writeString8(String8("0"));
-    EXPECT_NE(homeless->transact(SohFileService::kWriteTransaction, request, &reply, 0), android::OK);
+    EXPECT_NE(homeless->transact(SohFileService::kWriteTransaction, request, &reply, 0),
+              android::OK);
 }
 
 TEST_F(SohFileServiceTest, ConcurrentWritersLoseNoUpdate) {
@@ -226,11 +230,12 @@ TEST_F(SohFileServiceTest, ConcurrentWritersLoseNoUpdate) {
                 std::string scene = "w" + std::to_string(w) + "_" + std::to_string(i);
                 request.writeString8(String8(scene.c_str()));
                 request.writeString8(String8(std::to_string(i).c_str()));
-                EXPECT_EQ(own->transact(SohFileService::kWriteTransaction, request, &reply, 0), android::OK);
+                EXPECT_EQ(own->transact(SohFileService::kWriteTransaction, request, &reply, 0),
+                          android::OK);
             }
         });
     }
-    for (std::thread& t : writers) t.join();
+    for (std::thread &t : writers) t.join();
     for (int w = 0; w < kWriters; ++w) {
         for (int i = 0; i < kWrites; ++i) {
             std::string value;
@@ -244,8 +249,8 @@ TEST_F(SohFileServiceTest, ConcurrentWritersLoseNoUpdate) {
 TEST_F(SohFileServiceTest, RegisteredServiceIsFoundByName) {
     WriteNode(kValues, "smart_charging=1\n");
     ASSERT_EQ(chargerctl::RegisterSohFileService(HostPath(kValues)), android::OK);
-    sp<android::IBinder> found =
-        android::defaultServiceManager()->getService(android::String16(chargerctl::kSohServiceName));
+    sp<android::IBinder> found = android::defaultServiceManager()->getService(
+        android::String16(chargerctl::kSohServiceName));
     ASSERT_NE(found, nullptr);
     Parcel request;
     Parcel reply;

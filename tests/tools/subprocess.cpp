@@ -11,12 +11,12 @@
 
 #include <gtest/gtest.h>
 
-extern char** environ;
+extern char **environ;
 
 namespace tools_test {
 namespace {
 
-std::string ReadBack(FILE* file) {
+std::string ReadBack(FILE *file) {
     std::string text;
     int fd = fileno(file);
     lseek(fd, 0, SEEK_SET);
@@ -28,19 +28,19 @@ std::string ReadBack(FILE* file) {
 
 }  // namespace
 
-RunResult Run(const std::string& program, const std::vector<std::string>& args) {
+RunResult Run(const std::string &program, const std::vector<std::string> &args) {
     RunResult result{-1, "", ""};
-    FILE* out = tmpfile();
-    FILE* err = tmpfile();
+    FILE *out = tmpfile();
+    FILE *err = tmpfile();
     if (out == nullptr || err == nullptr) {
         ADD_FAILURE() << "cannot create the capture files";
         if (out) fclose(out);
         if (err) fclose(err);
         return result;
     }
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    std::vector<char *> argv;
+    argv.push_back(const_cast<char *>(program.c_str()));
+    for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;

@@ -13,6 +13,6 @@ struct RunResult {
 };
 
 // Runs program with args (argv[0] is the program), stdin from /dev/null.
-RunResult Run(const std::string& program, const std::vector<std::string>& args);
+RunResult Run(const std::string &program, const std::vector<std::string> &args);
 
 }  // namespace tools_test

@@ -12,7 +12,7 @@ using namespace std::string_view_literals;
 
 TEST(TextForms, EscapeWhatATableRowOrAJsonStringCannotHold) {
     struct Case {
-        const char* label;
+        const char *label;
         std::string_view bytes;
         std::string_view cell;
         std::string_view utf8;
@@ -33,9 +33,14 @@ TEST(TextForms, EscapeWhatATableRowOrAJsonStringCannotHold) {
         {"surrogate", "\xed\xa0\x80", "\\xED\\xA0\\x80", "\xc3\xad\xc2\xa0\xc2\x80"},
         {"above U+10FFFF", "\xf4\x90\x80\x80", "\\xF4\\x90\\x80\\x80",
          "\xc3\xb4\xc2\x90\xc2\x80\xc2\x80"},
-        {"stray continuation", "\x80" "a", "\\x80a", "\xc2\x80" "a"},
+        {"stray continuation",
+         "\x80"
+         "a",
+         "\\x80a",
+         "\xc2\x80"
+         "a"},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(chargerctl::TableCell(c.bytes), c.cell);
         EXPECT_EQ(chargerctl::Utf8OrLatin1(c.bytes), c.utf8);

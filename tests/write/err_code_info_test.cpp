@@ -20,7 +20,7 @@ static_assert(sizeof(RtErrCodeInfo) == 176, "four records, no gaps");
 
 namespace {
 
-RtErrCodeRecord Record(const char* type, int32_t errcode, int32_t low, int32_t high) {
+RtErrCodeRecord Record(const char *type, int32_t errcode, int32_t low, int32_t high) {
     RtErrCodeRecord r;
     std::memset(&r, 0, sizeof(r));
     std::strcpy(r.type, type);
@@ -32,14 +32,14 @@ RtErrCodeRecord Record(const char* type, int32_t errcode, int32_t low, int32_t h
 
 // Only through dlsym: a direct reference would give the program its own copy.
 TEST(RtErrCodeInfo, ExportedSymbolHoldsTheFourRecordsInWritableStorage) {
-    void* lib = dlopen(CHARGER_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+    void *lib = dlopen(CHARGER_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(lib, nullptr) << dlerror();
-    void* sym = dlsym(lib, "RtErrCodeInfo");
+    void *sym = dlsym(lib, "RtErrCodeInfo");
     ASSERT_NE(sym, nullptr) << dlerror();
 
     Dl_info info;
-    ElfW(Sym)* entry = nullptr;
-    ASSERT_NE(dladdr1(sym, &info, reinterpret_cast<void**>(&entry), RTLD_DL_SYMENT), 0);
+    ElfW(Sym) *entry = nullptr;
+    ASSERT_NE(dladdr1(sym, &info, reinterpret_cast<void **>(&entry), RTLD_DL_SYMENT), 0);
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->st_size, 176u);
     EXPECT_EQ(ELF64_ST_TYPE(entry->st_info), STT_OBJECT);
@@ -53,7 +53,7 @@ TEST(RtErrCodeInfo, ExportedSymbolHoldsTheFourRecordsInWritableStorage) {
     EXPECT_EQ(std::memcmp(sym, expected, sizeof(expected)), 0);
 
     // Components may store into it: a read-only table would fault here.
-    auto* table = static_cast<RtErrCodeRecord*>(sym);
+    auto *table = static_cast<RtErrCodeRecord *>(sym);
     table[0].infoHigh += 1;
     EXPECT_EQ(table[0].infoHigh, 20);
     table[0].infoHigh -= 1;

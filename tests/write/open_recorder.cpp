@@ -30,7 +30,7 @@ void ClearOpenCalls() {
 
 }  // namespace write_test
 
-extern "C" __attribute__((visibility("default"))) int open(const char* path, int flags, ...) {
+extern "C" __attribute__((visibility("default"))) int open(const char *path, int flags, ...) {
     mode_t mode = 0;
     if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
         va_list ap;
@@ -38,7 +38,7 @@ extern "C" __attribute__((visibility("default"))) int open(const char* path, int
         mode = static_cast<mode_t>(va_arg(ap, int));
         va_end(ap);
     }
-    const char* root = getenv("CHARGER_DEVICE_ROOT");
+    const char *root = getenv("CHARGER_DEVICE_ROOT");
     const size_t rootLen = root != nullptr ? strlen(root) : 0;
     // Device nodes only: the property stand-in keeps its own file in the root.
     if (rootLen > 0 && strncmp(path, root, rootLen) == 0 &&

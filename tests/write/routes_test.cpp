@@ -25,40 +25,40 @@ using namespace write_test;
 
 constexpr char kUntouched[] = "";  // nodes do not truncate: any write would show
 
-int SceneId(const std::string& scene) {
-    for (const KvSceneRecord& r : kKvSceneTable) {
+int SceneId(const std::string &scene) {
+    for (const KvSceneRecord &r : kKvSceneTable) {
         if (scene == r.name) return r.id;
     }
     return -1;
 }
 
-const char* SceneName(int32_t id) {
-    for (const KvSceneRecord& r : kKvSceneTable) {
+const char *SceneName(int32_t id) {
+    for (const KvSceneRecord &r : kKvSceneTable) {
         if (r.id == id) return r.name;
     }
     return nullptr;
 }
 
-bool IsIntegerScene(const std::string& scene) {
+bool IsIntegerScene(const std::string &scene) {
     return kKvSceneRoutes[SceneId(scene)].write != KvWriteFamily::kText;
 }
 
 std::string Entry(int id, int32_t value, int flag = 0) {
-    return E("[KvSetPwrState] testScene: " + std::to_string(id) + ", value: " +
-             std::to_string(value) + ", hizFlag: " + std::to_string(flag) + "\n");
+    return E("[KvSetPwrState] testScene: " + std::to_string(id) +
+             ", value: " + std::to_string(value) + ", hizFlag: " + std::to_string(flag) + "\n");
 }
 
 // The primitives' own failure lines.
-std::string StrOpen(const std::string& p, int mode) {
+std::string StrOpen(const std::string &p, int mode) {
     return E("KvPwrWriteStr open: " + p + " err; " + std::to_string(mode) + "\n");
 }
-std::string StrWrite(const std::string& p, int mode) {
+std::string StrWrite(const std::string &p, int mode) {
     return E("KvPwrWriteStr write: " + p + " err; " + std::to_string(mode) + "\n");
 }
-std::string IntOpen(const std::string& p) { return E("KvPwrWrite open: " + p + " err; 2\n"); }
-std::string IntWrite(const std::string& p) { return E("KvPwrWrite write: " + p + " err; 2\n"); }
-std::string BufOpen(const std::string& p) { return E("KvPwrWriteBuffer open " + p + " error\n"); }
-std::string BufWrite(const std::string& p) { return E("KvPwrWriteBuffer write " + p + " error\n"); }
+std::string IntOpen(const std::string &p) { return E("KvPwrWrite open: " + p + " err; 2\n"); }
+std::string IntWrite(const std::string &p) { return E("KvPwrWrite write: " + p + " err; 2\n"); }
+std::string BufOpen(const std::string &p) { return E("KvPwrWriteBuffer open " + p + " error\n"); }
+std::string BufWrite(const std::string &p) { return E("KvPwrWriteBuffer write " + p + " error\n"); }
 
 class WriteRoutesTest : public charger_test::DeviceRootTest {
   protected:
@@ -68,7 +68,7 @@ class WriteRoutesTest : public charger_test::DeviceRootTest {
     }
 
     // Writes through the entry point and returns what follows its own line.
-    int Set(const std::string& scene, const std::string& value, std::vector<std::string>* lines) {
+    int Set(const std::string &scene, const std::string &value, std::vector<std::string> *lines) {
         Logs().Clear();
         write_test::ClearOpenCalls();
         int code = KvCommSetPowerState(scene.c_str(), value.c_str());
@@ -86,12 +86,12 @@ class WriteRoutesTest : public charger_test::DeviceRootTest {
 };
 
 struct Written {
-    const char* node;
+    const char *node;
     std::string bytes;
 };
 
 struct RouteCase {
-    const char* scene;
+    const char *scene;
     std::string value;
     int accessMode;
     std::vector<Written> writes;  // in the order they are made
@@ -130,9 +130,9 @@ TEST_F(WriteRoutesTest, EachRouteWritesItsNodes) {
         {"ldo", "0", O_RDWR, {{kLdoCharger, "hidl all 0"}, {kLdoHiz, "hidl all 1"}}, 0},
         {"ldo", "7", O_RDWR, {{kLdoCharger, "hidl all 7"}, {kLdoHiz, "hidl all 0"}}, 7},
     };
-    for (const RouteCase& c : cases) {
+    for (const RouteCase &c : cases) {
         SCOPED_TRACE(std::string(c.scene) + " \"" + c.value + "\"");
-        for (const Written& w : c.writes) WriteNode(w.node, "");
+        for (const Written &w : c.writes) WriteNode(w.node, "");
         std::vector<std::string> lines;
         EXPECT_EQ(Set(c.scene, c.value, &lines), 0);
         std::vector<std::string> expected;
@@ -151,9 +151,9 @@ TEST_F(WriteRoutesTest, EachRouteWritesItsNodes) {
 enum Fault { kMissing, kUnwritable };
 
 struct FailureCase {
-    const char* scene;
-    const char* value;  // digits, so the converted value is the value itself
-    const char* node;
+    const char *scene;
+    const char *value;  // digits, so the converted value is the value itself
+    const char *node;
     Fault fault;
     int code;
     std::vector<std::string> messages;  // after KvSetPwrState's entry line, if any
@@ -173,33 +173,77 @@ TEST_F(WriteRoutesTest, FailedWritesReportTheirCodeAndMessages) {
         {"dsm_dmd_report", "dmd", kDsm, kUnwritable, 1, {StrWrite(kDsm, 1), dsmFail}},
         {"fg_index", "2", kFgIndex, kMissing, 1, {BufOpen(kFgIndex)}},
         {"fg_index", "2", kFgIndex, kUnwritable, 3, {BufWrite(kFgIndex)}},
-        {"vterm_dec", "30", kVterm, kMissing, 1,
+        {"vterm_dec",
+         "30",
+         kVterm,
+         kMissing,
+         1,
          {StrOpen(kVterm, 2), E("write 30 to " + std::string(kVterm) + " fail\n")}},
-        {"ichg_ratio", "80", kIchgRatio, kUnwritable, 1,
+        {"ichg_ratio",
+         "80",
+         kIchgRatio,
+         kUnwritable,
+         1,
          {StrWrite(kIchgRatio, 2), E("write 80 to " + std::string(kIchgRatio) + " fail\n")}},
         {"iin", "1500", kIin, kMissing, 1, {IntOpen(kIin)}},
         {"iin", "1500", kIin, kUnwritable, 1, {IntWrite(kIin)}},
-        {"coul_cali", "1", kCoulCali, kUnwritable, 1,
+        {"coul_cali",
+         "1",
+         kCoulCali,
+         kUnwritable,
+         1,
          {IntWrite(kCoulCali), E("KvSetPwrState coul cali fail\n")}},
-        {"wireless_tx_test", "0", kTx, kUnwritable, 1,
+        {"wireless_tx_test",
+         "0",
+         kTx,
+         kUnwritable,
+         1,
          {IntWrite(kTx), E("KvSetPwrState close tx fail\n")}},
-        {"wireless_tx_test", "1", kTx, kMissing, 1,
+        {"wireless_tx_test",
+         "1",
+         kTx,
+         kMissing,
+         1,
          {IntOpen(kTx), E("KvSetPwrState open tx fail\n")}},
-        {"wireless_aux_tx_test", "1", kAuxTx, kUnwritable, 1,
+        {"wireless_aux_tx_test",
+         "1",
+         kAuxTx,
+         kUnwritable,
+         1,
          {IntWrite(kAuxTx), E("KvSetPwrState open aux tx fail\n")}},
         {"rtb_success", "1", kRtb, kMissing, 1, {BufOpen(kRtb), E("set rtb success flag fail\n")}},
-        {"eeprom", "0", kEeprom, kUnwritable, 1,
+        {"eeprom",
+         "0",
+         kEeprom,
+         kUnwritable,
+         1,
          {BufWrite(kEeprom), E("KvSetPwrState close eeprom rt path fail\n")}},
-        {"micro_short_circuit_clear", "1", kMscClear, kMissing, 1,
+        {"micro_short_circuit_clear",
+         "1",
+         kMscClear,
+         kMissing,
+         1,
          {IntOpen(kMscClear), E("KvSetPwrState micro short circuit clear failed\n")}},
-        {"fg_type", "1", kFgType, kUnwritable, 1,
+        {"fg_type",
+         "1",
+         kFgType,
+         kUnwritable,
+         1,
          {IntWrite(kFgType), E("KvSetPwrState micro short circuit fg type failed\n")}},
-        {"batt_emergency_mode", "1", kEmergency, kUnwritable, 1,
+        {"batt_emergency_mode",
+         "1",
+         kEmergency,
+         kUnwritable,
+         1,
          {BufWrite(kEmergency), E("KvSetPwrState open batt emergency node path fail\n")}},
-        {"basp_data_collect_info_clear", "1", kBaspClear, kMissing, 1,
+        {"basp_data_collect_info_clear",
+         "1",
+         kBaspClear,
+         kMissing,
+         1,
          {IntOpen(kBaspClear), E("KvSetPwrState basp data collect clear failed\n")}},
     };
-    for (const FailureCase& c : cases) {
+    for (const FailureCase &c : cases) {
         SCOPED_TRACE(std::string(c.scene) + (c.fault == kMissing ? " missing" : " unwritable"));
         if (c.fault == kMissing) {
             MakeMissing(c.node);
@@ -218,21 +262,27 @@ TEST_F(WriteRoutesTest, FailedWritesReportTheirCodeAndMessages) {
 }
 
 struct LdoFailure {
-    const char* value;
-    const char* faulty;
-    const char* other;
+    const char *value;
+    const char *faulty;
+    const char *other;
     std::string otherAfter;  // the other node's bytes afterwards
     std::vector<std::string> messages;
 };
 
 TEST_F(WriteRoutesTest, LdoStopsAtItsFirstFailedWrite) {
     const LdoFailure cases[] = {
-        {"1", kLdoCharger, kLdoHiz, kUntouched,
+        {"1",
+         kLdoCharger,
+         kLdoHiz,
+         kUntouched,
          {BufOpen(kLdoCharger), E("KvSetPwrState open ldo enable charge path fail\n")}},
-        {"0", kLdoHiz, kLdoCharger, "hidl all 0",
+        {"0",
+         kLdoHiz,
+         kLdoCharger,
+         "hidl all 0",
          {BufWrite(kLdoHiz), E("KvSetPwrState close ldo enable hiz path fail\n")}},
     };
-    for (const LdoFailure& c : cases) {
+    for (const LdoFailure &c : cases) {
         SCOPED_TRACE(c.faulty);
         WriteNode(c.other, kUntouched);
         if (c.faulty == kLdoCharger) {
@@ -250,7 +300,7 @@ TEST_F(WriteRoutesTest, LdoStopsAtItsFirstFailedWrite) {
 }
 
 struct Refusal {
-    const char* scene;
+    const char *scene;
     std::string value;
     int code;
     std::vector<std::string> messages;
@@ -269,9 +319,9 @@ TEST_F(WriteRoutesTest, RefusedValuesOpenNoNode) {
         {"ichg_limit", std::string(26, 'L'), 1, {limitTooLong}},
         {"ichg_limit", std::string(40, 'L'), 1, {limitTooLong}},
     };
-    for (const Refusal& c : cases) {
+    for (const Refusal &c : cases) {
         SCOPED_TRACE(std::string(c.scene) + " \"" + c.value + "\"");
-        const char* node = std::strcmp(c.scene, "fg_index") == 0 ? kFgIndex : kIchgLimit;
+        const char *node = std::strcmp(c.scene, "fg_index") == 0 ? kFgIndex : kIchgLimit;
         WriteNode(node, kUntouched);
         std::vector<std::string> lines;
         EXPECT_EQ(Set(c.scene, c.value, &lines), c.code);
@@ -283,12 +333,25 @@ TEST_F(WriteRoutesTest, RefusedValuesOpenNoNode) {
 
 // Write scenes whose handlers are built elsewhere act, for now, as scenes
 // without a handler, like every read-only scene.
-const char* const kPendingScenes[] = {
-    "chrg_enable",    "hiz",           "iin_thermal",         "hvdc_mmi_test",
-    "hsc_mmi_test",   "adaptor_online", "acr_rt_detect",      "charge_mode_setting",
-    "soc_control",    "thermal_reason", "buck_chrg_only",     "q4_discharge",
-    "enable_shipmode", "fg_aux2_repair", "board_changed",     "aux_buck_chrg_only",
-    "disable_high_volt_charge", "rt_standby_test",
+const char *const kPendingScenes[] = {
+    "chrg_enable",
+    "hiz",
+    "iin_thermal",
+    "hvdc_mmi_test",
+    "hsc_mmi_test",
+    "adaptor_online",
+    "acr_rt_detect",
+    "charge_mode_setting",
+    "soc_control",
+    "thermal_reason",
+    "buck_chrg_only",
+    "q4_discharge",
+    "enable_shipmode",
+    "fg_aux2_repair",
+    "board_changed",
+    "aux_buck_chrg_only",
+    "disable_high_volt_charge",
+    "rt_standby_test",
 };
 
 TEST_F(WriteRoutesTest, ScenesWithoutHandlerConvertThenRefuseAndOpenNothing) {
@@ -297,14 +360,14 @@ TEST_F(WriteRoutesTest, ScenesWithoutHandlerConvertThenRefuseAndOpenNothing) {
         if (kKvSceneRoutes[id].write == KvWriteFamily::kNoHandler) scenes.push_back(SceneName(id));
     }
     ASSERT_EQ(scenes.size(), 18u + 73u);
-    for (const std::string& scene : scenes) {
+    for (const std::string &scene : scenes) {
         SCOPED_TRACE(scene);
         const int id = SceneId(scene);
         std::vector<std::string> lines;
         EXPECT_EQ(Set(scene, "auxbuck", &lines), 1);
-        EXPECT_EQ(lines, (std::vector<std::string>{
-                             Entry(id, 11), E("KvSetPwrState para testScene " + std::to_string(id) +
-                                              " err\n")}));
+        EXPECT_EQ(lines,
+                  (std::vector<std::string>{Entry(id, 11), E("KvSetPwrState para testScene " +
+                                                             std::to_string(id) + " err\n")}));
         EXPECT_EQ(Set(scene, "x", &lines), 3);
         EXPECT_EQ(lines, std::vector<std::string>{E("KvCommSetPowerState: testScene error\n")});
         EXPECT_TRUE(write_test::OpenCalls().empty());
@@ -315,7 +378,7 @@ TEST(WriteRouteTable, FamiliesAgreeWithTheSceneTable) {
     int routes = 0;
     for (int32_t id = 0; id < KV_SCENE_COUNT; ++id) {
         SCOPED_TRACE(SceneName(id));
-        const KvWriteRoute* route = KvFindWriteRoute(id);
+        const KvWriteRoute *route = KvFindWriteRoute(id);
         EXPECT_EQ(route ? route->family : KvWriteFamily::kNoHandler, kKvSceneRoutes[id].write);
         if (route == nullptr) continue;
         EXPECT_EQ(route->id, id);

@@ -29,7 +29,7 @@ constexpr char kUntouched[] = "";  // nodes do not truncate: a write would show
 struct Transaction {
     uint32_t code;
     std::vector<std::string> strings;
-    bool operator==(const Transaction& o) const = default;
+    bool operator==(const Transaction &o) const = default;
 };
 
 class SohStandIn : public android::BBinder {
@@ -38,7 +38,7 @@ class SohStandIn : public android::BBinder {
     android::status_t status = android::OK;
 
   protected:
-    android::status_t onTransact(uint32_t code, const android::Parcel& data, android::Parcel*,
+    android::status_t onTransact(uint32_t code, const android::Parcel &data, android::Parcel *,
                                  uint32_t) override {
         Transaction t{code, {}};
         android::String8 s;
@@ -49,11 +49,11 @@ class SohStandIn : public android::BBinder {
 };
 
 enum Service {
-    kUnset,      // property never set
-    kNotStart,   // property holds something other than exactly "start"
-    kNotFound,   // "start", but nothing registered
-    kRunning,    // "start" and the service answers
-    kFailing,    // "start", the service fails the transaction
+    kUnset,     // property never set
+    kNotStart,  // property holds something other than exactly "start"
+    kNotFound,  // "start", but nothing registered
+    kRunning,   // "start" and the service answers
+    kFailing,   // "start", the service fails the transaction
 };
 
 class WriteSohTest : public charger_test::DeviceRootTest {
@@ -71,25 +71,25 @@ class WriteSohTest : public charger_test::DeviceRootTest {
         if (s == kNotStart || s == kNotFound) return nullptr;
         android::sp<SohStandIn> service = android::sp<SohStandIn>::make();
         if (s == kFailing) service->status = android::UNKNOWN_ERROR;
-        EXPECT_EQ(android::defaultServiceManager()->addService(android::String16("soh.service"),
-                                                               service),
-                  android::OK);
+        EXPECT_EQ(
+            android::defaultServiceManager()->addService(android::String16("soh.service"), service),
+            android::OK);
         return service;
     }
 };
 
-std::string Soh(const std::string& message) {
+std::string Soh(const std::string &message) {
     return Line(ANDROID_LOG_ERROR, "SOH_OPERATION", message);
 }
 
 struct SohCase {
-    const char* scene;
+    const char *scene;
     std::string value;
     Service service;
     int code;
     bool reachesService;
-    const char* node;                  // the fallback node, or null
-    std::optional<std::string> bytes;  // the node afterwards
+    const char *node;                   // the fallback node, or null
+    std::optional<std::string> bytes;   // the node afterwards
     std::vector<std::string> messages;  // after the entry point's line
 };
 
@@ -114,10 +114,16 @@ TEST_F(WriteSohTest, ScenesReachTheServiceOrTheirNode) {
         {"vterm_dec", "30", kUnset, 0, false, kVterm, "hidl 30", {}},
         {"ichg_ratio", "80", kNotStart, 0, false, kIchgRatio, "hidl 80", {}},
         {"vterm_dec", s26, kUnset, 0, false, kVterm, "hidl " + s26, {}},
-        {"vterm_dec", s27, kUnset, 1, false, kVterm, kUntouched,
+        {"vterm_dec",
+         s27,
+         kUnset,
+         1,
+         false,
+         kVterm,
+         kUntouched,
          {E("KvPwrWriteCompatible snprintf error\n")}},
     };
-    for (const SohCase& c : cases) {
+    for (const SohCase &c : cases) {
         SCOPED_TRACE(std::string(c.scene) + " \"" + c.value + "\" service state " +
                      std::to_string(c.service));
         android::sp<SohStandIn> service = Start(c.service);

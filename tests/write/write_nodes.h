@@ -30,32 +30,12 @@ inline constexpr char kLdoCharger[] = "/sys/class/kv_power/interface/ldo_enable_
 inline constexpr char kLdoHiz[] = "/sys/class/kv_power/interface/ldo_enable_hiz";
 
 // Every node above, for tests that need them all in place.
-inline constexpr const char* kWriteNodes[] = {
-    kWlcStart,
-    kCoulVdec,
-    kPhoneState,
-    kTurbo,
-    kThermalDisable,
-    kScreen,
-    kOtg,
-    kCvDecrease,
-    kVterm,
-    kIchgRatio,
-    kIchgLimit,
-    kDsm,
-    kFgIndex,
-    kIin,
-    kCoulCali,
-    kTx,
-    kAuxTx,
-    kRtb,
-    kEeprom,
-    kMscClear,
-    kFgType,
-    kEmergency,
-    kBaspClear,
-    kLdoCharger,
-    kLdoHiz,
+inline constexpr const char *kWriteNodes[] = {
+    kWlcStart,  kCoulVdec,  kPhoneState, kTurbo,      kThermalDisable,
+    kScreen,    kOtg,       kCvDecrease, kVterm,      kIchgRatio,
+    kIchgLimit, kDsm,       kFgIndex,    kIin,        kCoulCali,
+    kTx,        kAuxTx,     kRtb,        kEeprom,     kMscClear,
+    kFgType,    kEmergency, kBaspClear,  kLdoCharger, kLdoHiz,
 };
 
 }  // namespace write_test

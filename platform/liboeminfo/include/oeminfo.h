@@ -7,11 +7,11 @@ extern "C" {
 
 // Reads record id into buffer (exactly length bytes). 0 on success. A record
 // that is missing, or whose stored size is not length, is a failure.
-int rmt_oeminfo_read(int id, int length, void* buffer);
+int rmt_oeminfo_read(int id, int length, void *buffer);
 
 // Replaces record id with length bytes of buffer, atomically: a reader sees
 // the old record or the new one, never a mix. 0 on success.
-int rmt_oeminfo_write(int id, int length, const void* buffer);
+int rmt_oeminfo_write(int id, int length, const void *buffer);
 
 #ifdef __cplusplus
 }

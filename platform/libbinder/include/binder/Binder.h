@@ -11,14 +11,13 @@ class BBinder : public IBinder {
   public:
     BBinder() = default;
 
-    status_t transact(uint32_t code, const Parcel& data, Parcel* reply,
-                      uint32_t flags = 0) final;
-    BBinder* localBinder() override { return this; }
+    status_t transact(uint32_t code, const Parcel &data, Parcel *reply, uint32_t flags = 0) final;
+    BBinder *localBinder() override { return this; }
 
   protected:
     ~BBinder() override = default;
     // Handles one transaction; the default knows no codes.
-    virtual status_t onTransact(uint32_t code, const Parcel& data, Parcel* reply,
+    virtual status_t onTransact(uint32_t code, const Parcel &data, Parcel *reply,
                                 uint32_t flags = 0);
 };
 

@@ -21,10 +21,10 @@ class IBinder : public virtual RefBase {
     };
 
     // Sends one transaction; returns its status (0 on success).
-    virtual status_t transact(uint32_t code, const Parcel& data, Parcel* reply,
+    virtual status_t transact(uint32_t code, const Parcel &data, Parcel *reply,
                               uint32_t flags = 0) = 0;
     virtual bool isBinderAlive() const { return true; }
-    virtual BBinder* localBinder() { return nullptr; }
+    virtual BBinder *localBinder() { return nullptr; }
 
   protected:
     IBinder() = default;

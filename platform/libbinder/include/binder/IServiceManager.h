@@ -19,9 +19,9 @@ class IServiceManager : public virtual RefBase {
         DUMP_FLAG_PRIORITY_DEFAULT = 1 << 3,
     };
 
-    virtual sp<IBinder> getService(const String16& name) const = 0;
-    virtual sp<IBinder> checkService(const String16& name) const = 0;
-    virtual status_t addService(const String16& name, const sp<IBinder>& service,
+    virtual sp<IBinder> getService(const String16 &name) const = 0;
+    virtual sp<IBinder> checkService(const String16 &name) const = 0;
+    virtual status_t addService(const String16 &name, const sp<IBinder> &service,
                                 bool allowIsolated = false,
                                 int dumpsysFlags = DUMP_FLAG_PRIORITY_DEFAULT) = 0;
     virtual std::vector<String16> listServices(int dumpsysFlags = 0) = 0;
@@ -35,6 +35,6 @@ sp<IServiceManager> defaultServiceManager();
 
 // Host only: removes a registration, so that each test starts from an empty
 // registry. Returns NAME_NOT_FOUND when nothing was registered under name.
-status_t hostRemoveService(const String16& name);
+status_t hostRemoveService(const String16 &name);
 
 }  // namespace android

@@ -12,11 +12,11 @@ extern "C" {
 // terminator) into value, or default_value when the key is unset. Returns the
 // length of what was stored. On the host, properties are the key=value lines
 // of the file "properties" in CHARGER_DEVICE_ROOT, read afresh at every call.
-int property_get(const char* key, char* value, const char* default_value);
+int property_get(const char *key, char *value, const char *default_value);
 
 // Sets key to value; 0 on success, -1 on failure. On the host the properties
 // file is rewritten atomically.
-int property_set(const char* key, const char* value);
+int property_set(const char *key, const char *value);
 
 #ifdef __cplusplus
 }

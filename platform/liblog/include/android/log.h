@@ -35,10 +35,10 @@ typedef enum log_id {
     LOG_ID_DEFAULT = 0x7FFFFFFF
 } log_id_t;
 
-int __android_log_write(int prio, const char* tag, const char* text);
-int __android_log_print(int prio, const char* tag, const char* fmt, ...)
+int __android_log_write(int prio, const char *tag, const char *text);
+int __android_log_print(int prio, const char *tag, const char *fmt, ...)
     __attribute__((__format__(printf, 3, 4)));
-int __android_log_vprint(int prio, const char* tag, const char* fmt, va_list ap)
+int __android_log_vprint(int prio, const char *tag, const char *fmt, va_list ap)
     __attribute__((__format__(printf, 3, 0)));
 
 // One log line as handed to a logger.
@@ -46,20 +46,20 @@ struct __android_log_message {
     size_t struct_size;
     int32_t buffer_id;
     int32_t priority;
-    const char* tag;
-    const char* file;
+    const char *tag;
+    const char *file;
     uint32_t line;
-    const char* message;
+    const char *message;
 };
 
-typedef void (*__android_logger_function)(const struct __android_log_message* log_message);
+typedef void (*__android_logger_function)(const struct __android_log_message *log_message);
 
 // Replaces the process's logger; a null logger restores the default one.
 void __android_log_set_logger(__android_logger_function logger);
 // The default logger: "P/tag: message" on stderr, filtered by ANDROID_LOG_TAGS.
-void __android_log_stderr_logger(const struct __android_log_message* log_message);
-void __android_log_logd_logger(const struct __android_log_message* log_message);
-void __android_log_write_log_message(struct __android_log_message* log_message);
+void __android_log_stderr_logger(const struct __android_log_message *log_message);
+void __android_log_logd_logger(const struct __android_log_message *log_message);
+void __android_log_write_log_message(struct __android_log_message *log_message);
 
 #ifdef __cplusplus
 }

@@ -10,8 +10,8 @@ namespace android {
 
 class RefBase {
   public:
-    void incStrong(const void* id) const;
-    void decStrong(const void* id) const;
+    void incStrong(const void *id) const;
+    void decStrong(const void *id) const;
     int32_t getStrongCount() const;
 
   protected:
@@ -20,11 +20,11 @@ class RefBase {
     // Called once, before the first strong reference is released.
     virtual void onFirstRef();
     // Called when the last strong reference goes away, before deletion.
-    virtual void onLastStrongRef(const void* id);
+    virtual void onLastStrongRef(const void *id);
 
   private:
-    RefBase(const RefBase&) = delete;
-    RefBase& operator=(const RefBase&) = delete;
+    RefBase(const RefBase &) = delete;
+    RefBase &operator=(const RefBase &) = delete;
     mutable std::atomic<int32_t> mStrong;
 };
 
@@ -32,9 +32,10 @@ class RefBase {
 template <class T>
 class LightRefBase {
   public:
-    void incStrong(const void*) const { mCount.fetch_add(1, std::memory_order_relaxed); }
-    void decStrong(const void*) const {
-        if (mCount.fetch_sub(1, std::memory_order_acq_rel) == 1) delete static_cast<const T*>(this);
+    void incStrong(const void *) const { mCount.fetch_add(1, std::memory_order_relaxed); }
+    void decStrong(const void *) const {
+        if (mCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete static_cast<const T *>(this);
     }
     int32_t getStrongCount() const { return mCount.load(std::memory_order_relaxed); }
 
