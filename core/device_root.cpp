@@ -59,3 +59,13 @@ extern "C" int KvOpenNode(const char *path, int flags) {
     if (root != nullptr && (flags & O_ACCMODE) != O_RDONLY) flags |= O_TRUNC;
     return open(resolved, flags | O_CLOEXEC);
 }
+
+extern "C" int KvCreateNode(const char *path, int flags, unsigned mode) {
+    if (path == nullptr) {
+        errno = EINVAL;
+        return -1;
+    }
+    char resolved[PATH_MAX];
+    if (Resolve(path, RootFor(path), resolved, sizeof(resolved)) != 0) return -1;
+    return open(resolved, flags | O_CLOEXEC, static_cast<mode_t>(mode));
+}

@@ -15,6 +15,12 @@ extern "C" {
 // Returns the descriptor, or -1 with errno set.
 int KvOpenNode(const char *path, int flags);
 
+// open(2) of a device file that may be created: flags are passed as given
+// (O_CREAT, O_EXCL, O_NOFOLLOW, ...) and nothing is added but O_CLOEXEC;
+// no truncation below a host device root either. mode applies on creation.
+// Returns the descriptor, or -1 with errno set.
+int KvCreateNode(const char *path, int flags, unsigned mode);
+
 // Writes the file-system path that stands for the device path into out.
 // Returns 0, or -1 when it does not fit (errno ENAMETOOLONG) or an argument
 // is null (errno EINVAL).

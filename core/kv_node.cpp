@@ -1,6 +1,5 @@
 #include "core/kv_node.h"
 
-#include <android/log.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <string.h>
@@ -8,8 +7,8 @@
 
 #include "charger_bounded.h"
 #include "core/device_root.h"
-
-#define KV_LOGE(...) __android_log_print(ANDROID_LOG_ERROR, nullptr, __VA_ARGS__)
+#include "core/kv_codes.h"
+#include "core/kv_log.h"
 
 namespace {
 
@@ -23,19 +22,49 @@ int ReadText(const char *name, const char *path, char *out) {
     int fd = KvOpenNode(path, O_RDONLY);
     if (fd < 0) {
         KV_LOGE("%s open: %s err\n", name, path);
-        return 1;
+        return kv::kOpenFailed;
     }
     ssize_t n = read(fd, out, KV_NODE_TEXT_SIZE);
     close(fd);
     if (n < 0) {
         KV_LOGE("%s read: %s err\n", name, path);
-        return 2;
+        return kv::kReadFailed;
     }
-    return 0;
+    return kv::kOk;
 }
 
-// Only the access mode of the caller's mode is used: nodes are never created.
-int OpenForWrite(const char *path, int mode) { return KvOpenNode(path, mode & O_ACCMODE); }
+// The two message forms of the write primitives.
+enum class WriteMessages : uint8_t {
+    kWithMode,  // "%s open: %s err; %x\n", "%s write: %s err; %x\n"
+    kPlain,     // "%s open %s error\n", "%s write %s error\n"
+};
+
+// One open for writing, one write call, one close; name heads the messages.
+// Only the access mode of mode is used: nodes are never created here.
+int WriteBytes(const char *name, const char *path, int mode, const char *data, size_t length,
+               WriteMessages messages) {
+    const unsigned shownMode = static_cast<unsigned>(mode);
+    int fd = KvOpenNode(path, mode & O_ACCMODE);
+    if (fd < 0) {
+        if (messages == WriteMessages::kWithMode) {
+            KV_LOGE("%s open: %s err; %x\n", name, path, shownMode);
+        } else {
+            KV_LOGE("%s open %s error\n", name, path);
+        }
+        return kv::kOpenFailed;
+    }
+    ssize_t n = write(fd, data, length);
+    close(fd);
+    if (n < 0) {
+        if (messages == WriteMessages::kWithMode) {
+            KV_LOGE("%s write: %s err; %x\n", name, path, shownMode);
+        } else {
+            KV_LOGE("%s write %s error\n", name, path);
+        }
+        return kv::kWriteFailed;
+    }
+    return kv::kOk;
+}
 
 }  // namespace
 
@@ -73,11 +102,11 @@ int32_t KvParseLeadingInt(const char *text) {
 int KvPwrRead(const char *path, char *out) {
     if (path == nullptr) {
         KV_LOGE("%s: parameters path null\n", "KvPwrRead");
-        return 2;
+        return kv::kNoArgument;
     }
     if (out == nullptr) {
         KV_LOGE("%s: parameters out null\n", "KvPwrRead");
-        return 2;
+        return kv::kNoArgument;
     }
     return ReadText("KvPwrRead", path, out);
 }
@@ -85,7 +114,7 @@ int KvPwrRead(const char *path, char *out) {
 int KvPwrReadLongStr(const char *path, char *out) {
     if (path == nullptr) {
         KV_LOGE("%s: parameters path null\n", "KvPwrReadLongStr");
-        return 2;
+        return kv::kNoArgument;
     }
     return ReadText("KvPwrReadLongStr", path, out);
 }
@@ -93,101 +122,78 @@ int KvPwrReadLongStr(const char *path, char *out) {
 int KvPwrReadInt(const char *path, int32_t *value) {
     if (path == nullptr) {
         KV_LOGE("%s: parameters path null\n", "KvPwrReadInt");
-        return 2;
+        return kv::kNoArgument;
     }
     if (value == nullptr) {
         KV_LOGE("%s: parameters out null\n", "KvPwrReadInt");
-        return 2;
+        return kv::kNoArgument;
     }
     int fd = KvOpenNode(path, O_RDONLY);
     if (fd < 0) {
         KV_LOGE("%s open: %s err\n", "KvPwrReadInt", path);
-        return 1;
+        return kv::kOpenFailed;
     }
     char text[KV_NODE_RECORD_SIZE] = {};
     ssize_t n = read(fd, text, KV_NODE_RECORD_SIZE - 1);
     close(fd);
-    if (n < 0) return 2;
+    if (n < 0) return kv::kReadFailed;
     text[n] = '\0';
     *value = KvParseLeadingInt(text);
-    return 0;
+    return kv::kOk;
 }
 
 int KvPwrWrite(const char *path, int32_t value) {
     if (path == nullptr) {
         KV_LOGE("%s: parameters null\n", "KvPwrWrite");
-        return 2;
-    }
-    int fd = OpenForWrite(path, KV_NODE_READ_WRITE);
-    if (fd < 0) {
-        KV_LOGE("%s open: %s err; %x\n", "KvPwrWrite", path, KV_NODE_READ_WRITE);
-        return 1;
+        return kv::kNoArgument;
     }
     char text[KV_NODE_RECORD_SIZE] = {};
     int len = snprintf_s(text, sizeof(text), sizeof(text) - 1, "%d", value);
     if (len < 0) {
         // An int always fits; never write a record the formatter refused.
         KV_LOGE("%s snprintf error\n", "KvPwrWrite");
-        close(fd);
-        return 3;
+        return kv::kWriteFailed;
     }
-    ssize_t n = write(fd, text, static_cast<size_t>(len));
-    close(fd);
-    if (n < 0) {
-        KV_LOGE("%s write: %s err; %x\n", "KvPwrWrite", path, KV_NODE_READ_WRITE);
-        return 3;
-    }
-    return 0;
+    return WriteBytes("KvPwrWrite", path, KV_NODE_READ_WRITE, text, static_cast<size_t>(len),
+                      WriteMessages::kWithMode);
 }
 
 int KvPwrWriteStr(const char *path, const char *data, int mode) {
     if (path == nullptr) {
         KV_LOGE("%s: parameters path null\n", "KvPwrWriteStr");
-        return 2;
+        return kv::kNoArgument;
     }
     if (data == nullptr) {
         KV_LOGE("%s: parameters data null\n", "KvPwrWriteStr");
-        return 2;
+        return kv::kNoArgument;
     }
-    int fd = OpenForWrite(path, mode);
-    if (fd < 0) {
-        KV_LOGE("%s open: %s err; %x\n", "KvPwrWriteStr", path, static_cast<unsigned>(mode));
-        return 1;
-    }
-    ssize_t n = write(fd, data, strlen(data));
-    close(fd);
-    if (n < 0) {
-        KV_LOGE("%s write: %s err; %x\n", "KvPwrWriteStr", path, static_cast<unsigned>(mode));
-        return 3;
-    }
-    return 0;
+    return WriteBytes("KvPwrWriteStr", path, mode, data, strlen(data), WriteMessages::kWithMode);
 }
 
 int KvPwrWriteBuffer(const char *path, const char *first, const char *second, int32_t number,
                      int mode) {
     if (path == nullptr || first == nullptr || second == nullptr) {
         KV_LOGE("%s: parameters null\n", "KvPwrWriteBuffer");
-        return 2;
+        return kv::kNoArgument;
     }
     char record[KV_NODE_RECORD_SIZE] = {};
     int len =
         snprintf_s(record, sizeof(record), sizeof(record) - 1, "%s %s %d", first, second, number);
     if (len < 0) {
         KV_LOGE("%s snprintf error\n", "KvPwrWriteBuffer");
-        return 3;
+        return kv::kWriteFailed;
     }
-    int fd = OpenForWrite(path, mode);
-    if (fd < 0) {
-        KV_LOGE("%s open %s error\n", "KvPwrWriteBuffer", path);
-        return 1;
+    return WriteBytes("KvPwrWriteBuffer", path, mode, record, static_cast<size_t>(len),
+                      WriteMessages::kPlain);
+}
+
+int KvReadLocal(const char *path, KvLocalText *local) {
+    if (local == nullptr) {
+        KV_LOGE("%s: parameters out null\n", "KvPwrRead");
+        return kv::kNoArgument;
     }
-    ssize_t n = write(fd, record, static_cast<size_t>(len));
-    close(fd);
-    if (n < 0) {
-        KV_LOGE("%s write %s error\n", "KvPwrWriteBuffer", path);
-        return 3;
-    }
-    return 0;
+    memset(local->text, 0, sizeof(local->text));
+    return KvPwrRead(path, local->text);
 }
 
 int32_t KvConverseStringToInt(const char *text, int *isNumber) {
@@ -196,7 +202,7 @@ int32_t KvConverseStringToInt(const char *text, int *isNumber) {
     int32_t value = 0;
     if (!KvParseDigits(text, &value)) {
         KV_LOGE("%s: string error\n", "KvConverseStringToInt");
-        return 3;
+        return kv::kBadValue;
     }
     if (isNumber != nullptr) *isNumber = 1;
     return value;

@@ -44,6 +44,16 @@ int KvPwrWriteBuffer(const char *path, const char *first, const char *second, in
 // A null text counts as a non-number.
 int32_t KvConverseStringToInt(const char *text, int *isNumber);
 
+// A node read into a buffer of the caller's frame: 1024 bytes of node text
+// and one byte after them that always stays zero, so the text is a C string.
+typedef struct KvLocalText {
+    char text[KV_NODE_TEXT_SIZE + 1];
+} KvLocalText;
+
+// Zero-fills local, then reads path into it as KvPwrRead does, with
+// KvPwrRead's messages and codes (1 open failed, 2 read failed).
+int KvReadLocal(const char *path, KvLocalText *local);
+
 // Value of a non-empty text made only of digits 0-9 and not above INT_MAX;
 // false for anything else, nothing logged.
 bool KvParseDigits(const char *text, int32_t *value);

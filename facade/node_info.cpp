@@ -1,18 +1,18 @@
 // Node-information facade: each function checks its caller, its buffer or
 // value and its node name, makes sure the name belongs to its subject's group
 // and hands the name on, unchanged, to the read or write entry point.
-#include <android/log.h>
 #include <string.h>
-#include <strings.h>
 
 #include "charger_interface.h"
+#include "core/kv_codes.h"
+#include "core/kv_log.h"
+#include "core/kv_prefix.h"
 #include "facade/facade_internal.h"
 
 extern "C" bool ZuNodeInGroup(ZuNodeGroup group, const char *name) {
     if (group == kZuGroupAny) return true;
     for (const ZuNodeName &entry : kZuNodeNameTable) {
-        if (entry.group == group && strncasecmp(name, entry.name, strlen(entry.name)) == 0)
-            return true;
+        if (entry.group == group && kv::BeginsWithNoCase(name, entry.name)) return true;
     }
     return false;
 }
@@ -20,40 +20,36 @@ extern "C" bool ZuNodeInGroup(ZuNodeGroup group, const char *name) {
 extern "C" int ZuAdmit(const ZuFacadeCall *call, const char *user, const char *name,
                        const void *argument) {
     if (user == nullptr) {
-        __android_log_print(ANDROID_LOG_ERROR, nullptr, "%s: parameters user null\n",
-                            call->function);
-        return 2;
+        KV_LOGE("%s: parameters user null\n", call->function);
+        return kv::kNoArgument;
     }
     if (call->argument != kZuArgNone && argument == nullptr) {
-        __android_log_print(ANDROID_LOG_ERROR, nullptr, "%s: parameters %s null\n", call->function,
-                            call->argument == kZuArgOutinfo ? "outinfo" : "val");
-        return 2;
+        KV_LOGE("%s: parameters %s null\n", call->function,
+                call->argument == kZuArgOutinfo ? "outinfo" : "val");
+        return kv::kNoArgument;
     }
     if (name == nullptr) {
-        __android_log_print(ANDROID_LOG_ERROR, nullptr, "%s: parameters %s null\n", call->function,
-                            call->label);
-        return 2;
+        KV_LOGE("%s: parameters %s null\n", call->function, call->label);
+        return kv::kNoArgument;
     }
-    __android_log_print(ANDROID_LOG_INFO, nullptr, "[%s] user: %s %s: %s\n", call->function, user,
-                        call->label, name);
+    KV_LOGI("[%s] user: %s %s: %s\n", call->function, user, call->label, name);
     if (!ZuNodeInGroup(call->group, name)) {
-        __android_log_print(ANDROID_LOG_ERROR, nullptr, "%s: %s error\n", call->function,
-                            call->label);
-        return 3;
+        KV_LOGE("%s: %s error\n", call->function, call->label);
+        return kv::kBadScene;
     }
-    return 0;
+    return kv::kOk;
 }
 
 namespace {
 
 int ZuRead(const ZuFacadeCall &call, const char *user, const char *name, char *outinfo) {
     int rc = ZuAdmit(&call, user, name, outinfo);
-    return rc != 0 ? rc : KvCommGetPowerState(name, outinfo);
+    return rc != kv::kOk ? rc : KvCommGetPowerState(name, outinfo);
 }
 
 int ZuWrite(const ZuFacadeCall &call, const char *user, const char *name, const char *val) {
     int rc = ZuAdmit(&call, user, name, val);
-    return rc != 0 ? rc : KvCommSetPowerState(name, val);
+    return rc != kv::kOk ? rc : KvCommSetPowerState(name, val);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // State-of-health client, internal steps.
 #pragma once
 
+#include <android/log.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -9,6 +10,8 @@ extern "C" {
 
 // Log tag of every state-of-health message except KvPwrWriteCompatible's.
 #define SOH_LOG_TAG "SOH_OPERATION"
+#define SOH_LOGE(...) __android_log_print(ANDROID_LOG_ERROR, SOH_LOG_TAG, __VA_ARGS__)
+#define SOH_LOGI(...) __android_log_print(ANDROID_LOG_INFO, SOH_LOG_TAG, __VA_ARGS__)
 
 // Answers a state-of-health read from the built-in defaults: the first row
 // whose key begins testScene (case-sensitive). Copies the default to the start

@@ -1,7 +1,6 @@
 // Client of the battery state-of-health binder service: the running check,
 // reads with the built-in defaults behind them, writes, and the tuning-value
 // write that falls back to an attribute file.
-#include <android/log.h>
 #include <binder/IBinder.h>
 #include <binder/IServiceManager.h>
 #include <binder/Parcel.h>
@@ -13,10 +12,10 @@
 
 #include "charger_bounded.h"
 #include "charger_interface.h"
+#include "core/kv_codes.h"
+#include "core/kv_log.h"
 #include "core/kv_node.h"
 #include "soh/soh.h"
-
-#define SOH_LOGE(...) __android_log_print(ANDROID_LOG_ERROR, SOH_LOG_TAG, __VA_ARGS__)
 
 namespace {
 
@@ -79,40 +78,40 @@ extern "C" int IsSohServiceStart(void) {
 }
 
 extern "C" int SohRead(const char *testScene, char *result, uint32_t len) {
-    if (testScene == nullptr || result == nullptr || len < 2) return 3;
-    if (IsSohServiceStart() == 1 && SohReadService(testScene, result, len)) return 0;
+    if (testScene == nullptr || result == nullptr || len < 2) return kv::kSohNoArgument;
+    if (IsSohServiceStart() == 1 && SohReadService(testScene, result, len)) return kv::kOk;
     return SohGetDefault(testScene, result, len);
 }
 
 extern "C" int SohWrite(const char *testScene, const char *value) {
-    if (testScene == nullptr || value == nullptr) return 3;
-    if (IsSohServiceStart() != 1) return 1;
+    if (testScene == nullptr || value == nullptr) return kv::kSohNoArgument;
+    if (IsSohServiceStart() != 1) return kv::kFailed;
     android::sp<android::IBinder> service = FindSohService();
-    if (service == nullptr) return 1;
+    if (service == nullptr) return kv::kFailed;
     android::Parcel request;
     android::Parcel reply;
     request.writeString8(android::String8(testScene));
     request.writeString8(android::String8(value));
-    return service->transact(kSohWriteTransaction, request, &reply, 0) == android::OK ? 0 : 1;
+    return service->transact(kSohWriteTransaction, request, &reply, 0) == android::OK ? kv::kOk
+                                                                                      : kv::kFailed;
 }
 
 int KvPwrWriteCompatible(const char *testScene, const char *nodePath, const char *value) {
-    if (nodePath == nullptr || value == nullptr) return 1;
+    if (nodePath == nullptr || value == nullptr) return kv::kFailed;
     int code;
     if (IsSohServiceStart() == 1) {
         code = SohWrite(testScene, value);
     } else {
         char record[KV_NODE_RECORD_SIZE] = {};
         if (snprintf_s(record, sizeof(record), sizeof(record) - 1, "hidl %s", value) < 0) {
-            __android_log_print(ANDROID_LOG_ERROR, nullptr, "%s snprintf error\n",
-                                "KvPwrWriteCompatible");
-            return 1;
+            KV_LOGE("%s snprintf error\n", "KvPwrWriteCompatible");
+            return kv::kFailed;
         }
         code = KvPwrWriteStr(nodePath, record, KV_NODE_READ_WRITE);
     }
-    if (code == 0) return 0;
-    __android_log_print(ANDROID_LOG_ERROR, nullptr, "write %s to %s fail\n", value, nodePath);
-    return 1;
+    if (code == kv::kOk) return kv::kOk;
+    KV_LOGE("write %s to %s fail\n", value, nodePath);
+    return kv::kFailed;
 }
 
 }  // extern "C"

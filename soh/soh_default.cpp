@@ -1,8 +1,8 @@
 // What state-of-health reads answer while the service cannot: a table searched in order.
-#include <android/log.h>
 #include <string.h>
 
 #include "charger_bounded.h"
+#include "core/kv_codes.h"
 #include "soh/soh.h"
 
 namespace {
@@ -23,19 +23,17 @@ constexpr SohDefault kSohDefaults[] = {
 }  // namespace
 
 extern "C" int SohGetDefault(const char *testScene, char *result, uint32_t len) {
-    if (testScene == nullptr || result == nullptr || len < 2) return 3;
+    if (testScene == nullptr || result == nullptr || len < 2) return kv::kSohNoArgument;
     for (const SohDefault &row : kSohDefaults) {
         size_t keyLen = strlen(row.key);
         if (strncmp(testScene, row.key, keyLen) != 0) continue;
         size_t valueLen = strlen(row.value);
-        if (valueLen == 0) return 0;
+        if (valueLen == 0) return kv::kOk;
         if (memcpy_s(result, len - 1, row.value, valueLen) != CHARGER_EOK) {
-            __android_log_print(ANDROID_LOG_ERROR, SOH_LOG_TAG, "memcpy_s failed in %s\n",
-                                "SohGetDefault");
+            SOH_LOGE("memcpy_s failed in %s\n", "SohGetDefault");
         }
-        __android_log_print(ANDROID_LOG_INFO, SOH_LOG_TAG, "%s use default value %s\n", row.key,
-                            row.value);
-        return 0;
+        SOH_LOGI("%s use default value %s\n", row.key, row.value);
+        return kv::kOk;
     }
-    return 3;
+    return kv::kBadScene;
 }

@@ -1,4 +1,5 @@
-// Write dispatch behind KvCommSetPowerState and the integer-valued writes.
+// Write dispatch behind KvCommSetPowerState, the write-scene table and the
+// handlers' signatures.
 #pragma once
 
 #include <stdint.h>
@@ -7,26 +8,44 @@
 
 #include "core/scene_table.h"
 
-// A text-valued write: gets the route's node (null when it has none), the
-// caller's scene text and value text unchanged; returns the write's code.
-using KvTextWriter = int (*)(const char *node, const char *testScene, const char *value);
+struct KvWriteScene;
 
-// One write scene: its family and, for a text-valued scene, its handler.
-struct KvWriteRoute {
-    int32_t id;
-    KvWriteFamily family;  // kText or kInteger
-    KvTextWriter writer;   // kText only; null while the scene has no handler
-    const char *node;
+// A text-valued write: gets its scene's row, the caller's scene text and the
+// value text unchanged; returns the write's code.
+using KvTextHandler = int (*)(const KvWriteScene &scene, const char *testScene, const char *value);
+// An integer-valued write: gets its scene's row and the converted value.
+using KvIntHandler = int (*)(const KvWriteScene &scene, int32_t value);
+
+// One write scene: its handler and the data the handler works on. A scene of
+// the text family has a text handler, one of the integer family an int
+// handler; a scene whose handler is still null converts its value and fails
+// as a scene without a handler.
+struct KvWriteScene {
+    KvSceneId id;
+    KvTextHandler onText;
+    KvIntHandler onInt;
+    const char *node;   // the node written; null when the handler has none
+    const char *first;  // record "first second v"; null: v alone
+    const char *second;
+    int mode;             // KV_NODE_WRITE_ONLY or KV_NODE_READ_WRITE, for records
+    const char *failure;  // logged when the write fails, with the handler name and open/close
 };
+
+namespace kv {
+
+// The write family of a row is its scene's, from the scene list.
+constexpr KvWriteFamily FamilyOf(const KvWriteScene &scene) { return RouteOf(scene.id).write; }
+
+}  // namespace kv
 
 extern "C" {
 
 // Set by the "hiz" write, obeyed by "chrg_enable"; 0 when the library loads.
 extern std::atomic<int> hizFlag;
 
-// The route of sceneId, or null for a scene that is integer-valued without a
-// handler (every read-only scene).
-const KvWriteRoute *KvFindWriteRoute(int32_t sceneId);
+// The row of sceneId, or null for a scene of the no-handler family (every
+// read-only scene) and for an id outside the table.
+const KvWriteScene *KvFindWriteRoute(int32_t sceneId);
 
 // Carries out the write of sceneId (found by exact name) with the caller's
 // scene text and value text; returns the write's code.
@@ -35,13 +54,17 @@ int KvWriteDispatch(int32_t sceneId, const char *testScene, const char *value);
 // The integer-valued writes, after the value text has been converted.
 int KvSetPwrState(int32_t sceneId, int32_t value);
 
-// Text-valued handlers of the dispatch table.
-int KvWriteNodeText(const char *node, const char *testScene, const char *value);
-int KvSetOtgDisable(const char *node, const char *testScene, const char *value);
-int KvSohPassThrough(const char *node, const char *testScene, const char *value);
-int KvWriteTuning(const char *node, const char *testScene, const char *value);
-int KvSetChargerLimit(const char *node, const char *testScene, const char *value);
-int KvReportDmd(const char *node, const char *testScene, const char *value);
-int KvSetFgIndex(const char *node, const char *testScene, const char *value);
-
 }  // extern "C"
+
+// Integer handlers (node_writes.cpp).
+int KvWriteNodeValue(const KvWriteScene &scene, int32_t value);
+int KvSetLdo(const KvWriteScene &scene, int32_t value);
+
+// Text handlers (text_writes.cpp).
+int KvWriteNodeText(const KvWriteScene &scene, const char *testScene, const char *value);
+int KvSetOtgDisable(const KvWriteScene &scene, const char *testScene, const char *value);
+int KvSohPassThrough(const KvWriteScene &scene, const char *testScene, const char *value);
+int KvWriteTuning(const KvWriteScene &scene, const char *testScene, const char *value);
+int KvSetChargerLimit(const KvWriteScene &scene, const char *testScene, const char *value);
+int KvReportDmd(const KvWriteScene &scene, const char *testScene, const char *value);
+int KvSetFgIndex(const KvWriteScene &scene, const char *testScene, const char *value);

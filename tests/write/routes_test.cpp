@@ -378,10 +378,11 @@ TEST(WriteRouteTable, FamiliesAgreeWithTheSceneTable) {
     int routes = 0;
     for (int32_t id = 0; id < KV_SCENE_COUNT; ++id) {
         SCOPED_TRACE(SceneName(id));
-        const KvWriteRoute *route = KvFindWriteRoute(id);
-        EXPECT_EQ(route ? route->family : KvWriteFamily::kNoHandler, kKvSceneRoutes[id].write);
+        const KvWriteScene *route = KvFindWriteRoute(id);
+        EXPECT_EQ(route ? kv::FamilyOf(*route) : KvWriteFamily::kNoHandler,
+                  kKvSceneRoutes[id].write);
         if (route == nullptr) continue;
-        EXPECT_EQ(route->id, id);
+        EXPECT_EQ(KvIdNumber(route->id), id);
         ++routes;
     }
     EXPECT_EQ(routes, 46);

@@ -1,11 +1,12 @@
 // Factory-test and battery-information entries: the write-side factory-test
 // entry of the facade, its parameter parsing, and the identity read.
-#include <android/log.h>
 #include <string.h>
-#include <strings.h>
 
 #include "charger_interface.h"
+#include "core/kv_codes.h"
+#include "core/kv_log.h"
 #include "core/kv_node.h"
+#include "core/kv_prefix.h"
 #include "facade/facade_internal.h"
 
 namespace {
@@ -22,10 +23,9 @@ extern "C" const char *SplitValueForStr(const char *value, const char *key, char
     if (value == nullptr || key == nullptr || item == nullptr) return nullptr;
     char work[ZU_FACTORY_FIELD_SIZE] = {};
     if (strncpy_s(work, sizeof(work), value, sizeof(work)) != CHARGER_EOK) return nullptr;
-    size_t keyLength = strlen(key);
     char *save = nullptr;
     for (char *it = strtok_r(work, ",", &save); it != nullptr; it = strtok_r(nullptr, ",", &save)) {
-        if (strncasecmp(it, key, keyLength) != 0) continue;
+        if (!kv::BeginsWithNoCase(it, key)) continue;
         if (strncpy_s(item, itemSize, it, itemSize) != CHARGER_EOK) return nullptr;
         char *eq = strchr(item, '=');
         return eq != nullptr ? eq + 1 : nullptr;
@@ -38,20 +38,20 @@ extern "C" {
 extern "C" int KvPowerTest(const char *testType, char * /*result*/, const char * /*testTimes*/,
                            const char * /*maxLimit*/, const char * /*minLimit*/) {
     if (testType == nullptr) {
-        __android_log_print(ANDROID_LOG_ERROR, nullptr, "%s: parameters null\n", __func__);
-        return 2;
+        KV_LOGE("%s: parameters null\n", __func__);
+        return kv::kNoArgument;
     }
     for (const KvSceneRecord &scene : kKvFactoryTestSceneTable) {
-        if (strncasecmp(testType, scene.name, strlen(scene.name)) == 0) return 0;
+        if (kv::BeginsWithNoCase(testType, scene.name)) return kv::kOk;
     }
-    __android_log_print(ANDROID_LOG_ERROR, nullptr, "%s: testScene error\n", __func__);
-    return 3;
+    KV_LOGE("%s: testScene error\n", __func__);
+    return kv::kBadScene;
 }
 
 extern "C" int ZuSetFactoryTest(const char *user, const char *testType, const char *val) {
     const ZuFacadeCall call = {__func__, "testType", kZuGroupAny, kZuArgVal};
     int rc = ZuAdmit(&call, user, testType, val);
-    if (rc != 0) return rc;
+    if (rc != kv::kOk) return rc;
     if (!ZuNodeInGroup(kZuGroupFactoryTest, testType)) return KvCommSetPowerState(testType, val);
 
     char fields[3][ZU_FACTORY_FIELD_SIZE] = {};
@@ -59,44 +59,40 @@ extern "C" int ZuSetFactoryTest(const char *user, const char *testType, const ch
         char item[ZU_FACTORY_FIELD_SIZE];
         const char *found = SplitValueForStr(val, kFactoryTestKeys[i], item, sizeof(item));
         if (found == nullptr) {
-            __android_log_print(ANDROID_LOG_ERROR, nullptr, "%s: parameters %s null\n", __func__,
-                                kFactoryTestKeys[i]);
-            return 2;
+            KV_LOGE("%s: parameters %s null\n", __func__, kFactoryTestKeys[i]);
+            return kv::kNoArgument;
         }
         if (strncpy_s(fields[i], sizeof(fields[i]), found, sizeof(fields[i])) != CHARGER_EOK)
-            return 2;
+            return kv::kNoArgument;
     }
-    __android_log_print(ANDROID_LOG_ERROR, nullptr,
-                        "tmpTestTimes:%s: tmpMaxLimit:%s tmpMinLimit:%s\n", fields[0], fields[1],
-                        fields[2]);
+    KV_LOGE("tmpTestTimes:%s: tmpMaxLimit:%s tmpMinLimit:%s\n", fields[0], fields[1], fields[2]);
     char scratch[32] = {};
     return KvPowerTest(testType, scratch, fields[0], fields[1], fields[2]);
 }
 
 extern "C" int KvGetBatteryInfo(int32_t type, char *buf, int32_t size) {
     if (buf == nullptr) {
-        __android_log_print(ANDROID_LOG_ERROR, nullptr, "%s: parameters null\n", __func__);
-        return 2;
+        KV_LOGE("%s: parameters null\n", __func__);
+        return kv::kNoArgument;
     }
     if (size < CHARGER_RESULT_SIZE) {
-        __android_log_print(ANDROID_LOG_ERROR, nullptr, "%s: buf size small, size = %d\n", __func__,
-                            static_cast<int>(size));
-        return 3;
+        KV_LOGE("%s: buf size small, size = %d\n", __func__, static_cast<int>(size));
+        return kv::kBadValue;
     }
     if (type != 0) {
-        __android_log_print(ANDROID_LOG_ERROR, nullptr, "%s: type error\n", __func__);
-        return 3;
+        KV_LOGE("%s: type error\n", __func__);
+        return kv::kBadValue;
     }
-    if (KvPwrRead(kBatteryIdPath, buf) == 0) return 0;
+    if (KvPwrRead(kBatteryIdPath, buf) == kv::kOk) return kv::kOk;
     if (memcpy_s(buf, CHARGER_RESULT_SIZE, "null", sizeof("null")) != CHARGER_EOK) {
-        __android_log_print(ANDROID_LOG_ERROR, nullptr, "memcopy to out buffer fail\n");
+        KV_LOGE("memcopy to out buffer fail\n");
     }
-    return 2;
+    return kv::kReadFailed;
 }
 
-extern "C" int KvPwrTest(void) { return 0; }
+extern "C" int KvPwrTest(void) { return kv::kOk; }
 
-extern "C" int KvBuckOcpThreshold(void) { return 0; }
+extern "C" int KvBuckOcpThreshold(void) { return kv::kOk; }
 
 extern "C" int SetFactoryTest(const char *user, const char *testType, const char *val) {
     return ZuSetFactoryTest(user, testType, val);

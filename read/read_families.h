@@ -1,0 +1,18 @@
+// The read families behind KvGetPwrState, one per read route: each runs the
+// case of a scene of its route and returns the case code (0 success, any
+// other value a failure that the completion rule turns into "null" and 1).
+// A family is called only with ids whose route is its own.
+#pragma once
+
+#include "core/kv_node.h"
+#include "core/scene_table.h"
+
+namespace kv {
+
+// One node, one property, or one node after a fallback (direct_reads.cpp).
+int ReadDirect(KvSceneId id, char *result);
+
+// Text of the result buffer in messages: it may hold no terminator.
+inline constexpr int kResultPrint = KV_NODE_TEXT_SIZE;
+
+}  // namespace kv
