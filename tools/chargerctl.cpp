@@ -173,27 +173,12 @@ std::string_view NameOf(const KvSceneRecord &scene) {
     return {scene.name, strnlen(scene.name, KV_SCENE_NAME_SIZE)};
 }
 
-// Exact, case-sensitive: the rule of the write entry point, and the tool's rule for both.
-const KvSceneRecord *FindScene(std::string_view name) {
-    for (const KvSceneRecord &scene : kKvSceneTable) {
-        if (NameOf(scene) == name) return &scene;
-    }
-    return nullptr;
-}
-
-const KvSceneRecord *SceneById(int32_t id) {
-    for (const KvSceneRecord &scene : kKvSceneTable) {
-        if (scene.id == id) return &scene;
-    }
-    return nullptr;
-}
-
 const KvSceneRoute &RouteOf(const KvSceneRecord &scene) { return kKvSceneRoutes[scene.id]; }
 
 // The scene whose value a read of this scene returns, when it is another one.
 const KvSceneRecord *ReadsAs(const KvSceneRecord &scene) {
     const KvSceneRoute &route = RouteOf(scene);
-    return route.read == KvReadRoute::kAlias ? SceneById(route.readAs) : nullptr;
+    return route.read == KvReadRoute::kAlias ? kv::SceneById(route.readAs) : nullptr;
 }
 
 const char *ReadRouteName(KvReadRoute route) {
@@ -313,7 +298,8 @@ struct Invocation {
 int ResolveScenes(std::span<const std::string_view> names,
                   std::vector<const KvSceneRecord *> &out) {
     for (std::string_view name : names) {
-        const KvSceneRecord *scene = FindScene(name);
+        // Exact, case-sensitive: the rule of the write entry point, and the tool's rule for both.
+        const KvSceneRecord *scene = kv::SceneByName(name);
         if (scene == nullptr) {
             PrintError("unknown scene '" + std::string(name) + "' (see 'chargerctl scenes')");
             return kExitUnknownScene;

@@ -48,6 +48,52 @@ TEST(CoreSceneTable, IdsOnceNamesDistinctAndStoredOrder) {
     EXPECT_STREQ(kKvSceneTable[69].name, "batt_status");
 }
 
+// Rows written out by hand, so that a change to the generated tables shows
+// here and not only in checks that derive their expectations from them.
+TEST(CoreSceneTable, GoldenRows) {
+    struct Golden {
+        int position;
+        int32_t id;
+        const char *name;
+        KvReadRoute read;
+        int32_t readAs;
+        KvWriteFamily write;
+    };
+    const Golden rows[] = {
+        {0, 0, "chrg_enable", KvReadRoute::kNone, 0, KvWriteFamily::kInteger},
+        {3, 3, "iin_thermal", KvReadRoute::kAlias, 2, KvWriteFamily::kText},
+        {8, 8, "capacity", KvReadRoute::kDirect, 8, KvWriteFamily::kNoHandler},
+        {24, 26, "wireless_succ", KvReadRoute::kDirect, 26, KvWriteFamily::kNoHandler},
+        {25, 24, "wlc_mmi_start", KvReadRoute::kNone, 24, KvWriteFamily::kText},
+        {46, 46, "smart_charge_enable", KvReadRoute::kStateOfHealth, 46, KvWriteFamily::kText},
+        {69, 70, "batt_status", KvReadRoute::kNone, 70, KvWriteFamily::kText},
+        {70, 69, "running_test_status", KvReadRoute::kDirect, 69, KvWriteFamily::kNoHandler},
+        {88, 88, "OCV_SOC_linearity", KvReadRoute::kDirect, 88, KvWriteFamily::kNoHandler},
+        {91, 91, "MainBattery_SN_OemInfo", KvReadRoute::kBatteryIdentity, 91,
+         KvWriteFamily::kNoHandler},
+        {97, 97, "board_changed", KvReadRoute::kBatteryIdentity, 97, KvWriteFamily::kText},
+        {118, 118, "basp_data_collect_info_clear", KvReadRoute::kAlias, 117,
+         KvWriteFamily::kInteger},
+    };
+    for (const Golden &g : rows) {
+        SCOPED_TRACE(g.name);
+        EXPECT_EQ(kKvSceneTable[g.position].id, g.id);
+        EXPECT_STREQ(kKvSceneTable[g.position].name, g.name);
+        EXPECT_EQ(kKvSceneRoutes[g.id].read, g.read);
+        EXPECT_EQ(kKvSceneRoutes[g.id].readAs, g.readAs);
+        EXPECT_EQ(kKvSceneRoutes[g.id].write, g.write);
+    }
+    EXPECT_EQ(KvIdNumber(KvSceneId::kCapacity), 8);
+    EXPECT_EQ(KvIdNumber(KvSceneId::kWirelessSucc), 26);
+    EXPECT_EQ(KvIdNumber(KvSceneId::kMainBatterySnOemInfo), 91);
+    EXPECT_EQ(kv::SceneById(26), &kKvSceneTable[24]);
+    EXPECT_EQ(kv::SceneById(119), nullptr);
+    EXPECT_EQ(kv::SceneById(-1), nullptr);
+    EXPECT_EQ(kv::SceneByName("batt_status"), &kKvSceneTable[69]);
+    EXPECT_EQ(kv::SceneByName(""), nullptr);
+    EXPECT_EQ(kv::SceneByPrefix("Q4_DISCHARGE_TEST_PARA"), &kKvSceneTable[93]);
+}
+
 TEST(CoreSceneLookup, ReadRuleIsCaseFreePrefixFirstMatch) {
     // Stored after a shorter name that is their prefix.
     const std::map<int, int> shadowed = {{3, 2}, {87, 86}, {118, 117}};

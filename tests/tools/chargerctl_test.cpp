@@ -22,10 +22,8 @@ namespace fs = std::filesystem;
 std::string NameOf(const KvSceneRecord &scene) { return scene.name; }
 
 std::string NameById(int32_t id) {
-    for (const KvSceneRecord &scene : kKvSceneTable) {
-        if (scene.id == id) return scene.name;
-    }
-    return "";
+    const KvSceneRecord *scene = kv::SceneById(id);
+    return scene != nullptr ? scene->name : "";
 }
 
 // The scenes that dump reads, in table order.

@@ -26,17 +26,13 @@ using namespace write_test;
 constexpr char kUntouched[] = "";  // nodes do not truncate: any write would show
 
 int SceneId(const std::string &scene) {
-    for (const KvSceneRecord &r : kKvSceneTable) {
-        if (scene == r.name) return r.id;
-    }
-    return -1;
+    const KvSceneRecord *r = kv::SceneByName(scene);
+    return r != nullptr ? r->id : -1;
 }
 
 const char *SceneName(int32_t id) {
-    for (const KvSceneRecord &r : kKvSceneTable) {
-        if (r.id == id) return r.name;
-    }
-    return nullptr;
+    const KvSceneRecord *r = kv::SceneById(id);
+    return r != nullptr ? r->name : nullptr;
 }
 
 bool IsIntegerScene(const std::string &scene) {
