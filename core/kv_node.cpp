@@ -33,34 +33,29 @@ int ReadText(const char *name, const char *path, char *out) {
     return kv::kOk;
 }
 
-// The two message forms of the write primitives.
-enum class WriteMessages : uint8_t {
-    kWithMode,  // "%s open: %s err; %x\n", "%s write: %s err; %x\n"
-    kPlain,     // "%s open %s error\n", "%s write %s error\n"
+// The two message forms of the write primitives: name, path and, in the
+// first form, the open mode (a form that prints fewer ignores the rest).
+struct WriteMessages {
+    const char *open;
+    const char *write;
 };
+constexpr WriteMessages kWithMode = {"%s open: %s err; %x\n", "%s write: %s err; %x\n"};
+constexpr WriteMessages kPlain = {"%s open %s error\n", "%s write %s error\n"};
 
 // One open for writing, one write call, one close; name heads the messages.
 // Only the access mode of mode is used: nodes are never created here.
 int WriteBytes(const char *name, const char *path, int mode, const char *data, size_t length,
-               WriteMessages messages) {
+               const WriteMessages &messages) {
     const unsigned shownMode = static_cast<unsigned>(mode);
     int fd = KvOpenNode(path, mode & O_ACCMODE);
     if (fd < 0) {
-        if (messages == WriteMessages::kWithMode) {
-            KV_LOGE("%s open: %s err; %x\n", name, path, shownMode);
-        } else {
-            KV_LOGE("%s open %s error\n", name, path);
-        }
+        KV_LOGE(messages.open, name, path, shownMode);
         return kv::kOpenFailed;
     }
     ssize_t n = write(fd, data, length);
     close(fd);
     if (n < 0) {
-        if (messages == WriteMessages::kWithMode) {
-            KV_LOGE("%s write: %s err; %x\n", name, path, shownMode);
-        } else {
-            KV_LOGE("%s write %s error\n", name, path);
-        }
+        KV_LOGE(messages.write, name, path, shownMode);
         return kv::kWriteFailed;
     }
     return kv::kOk;
@@ -155,7 +150,7 @@ int KvPwrWrite(const char *path, int32_t value) {
         return kv::kWriteFailed;
     }
     return WriteBytes("KvPwrWrite", path, KV_NODE_READ_WRITE, text, static_cast<size_t>(len),
-                      WriteMessages::kWithMode);
+                      kWithMode);
 }
 
 int KvPwrWriteStr(const char *path, const char *data, int mode) {
@@ -167,7 +162,7 @@ int KvPwrWriteStr(const char *path, const char *data, int mode) {
         KV_LOGE("%s: parameters data null\n", "KvPwrWriteStr");
         return kv::kNoArgument;
     }
-    return WriteBytes("KvPwrWriteStr", path, mode, data, strlen(data), WriteMessages::kWithMode);
+    return WriteBytes("KvPwrWriteStr", path, mode, data, strlen(data), kWithMode);
 }
 
 int KvPwrWriteBuffer(const char *path, const char *first, const char *second, int32_t number,
@@ -184,7 +179,7 @@ int KvPwrWriteBuffer(const char *path, const char *first, const char *second, in
         return kv::kWriteFailed;
     }
     return WriteBytes("KvPwrWriteBuffer", path, mode, record, static_cast<size_t>(len),
-                      WriteMessages::kPlain);
+                      kPlain);
 }
 
 int KvReadLocal(const char *path, KvLocalText *local) {
