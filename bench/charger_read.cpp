@@ -88,6 +88,27 @@ void Lookup(benchmark::State &state) {
     }
 }
 
+// The read rule's lookup of the name at every table position (argument).
+void LookupAt(benchmark::State &state) {
+    const char *name = kKvSceneTable[state.range(0)].name;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(name);
+        int32_t id = KvFindReadScene(name);
+        benchmark::DoNotOptimize(id);
+    }
+}
+
+// The write rule's exact lookup of the name at a table position.
+template <int Position>
+void ExactLookup(benchmark::State &state) {
+    const char *name = kKvSceneTable[Position].name;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(name);
+        int32_t id = KvFindWriteScene(name);
+        benchmark::DoNotOptimize(id);
+    }
+}
+
 }  // namespace
 
 BENCHMARK(ReadOurs)->Name("read_capacity/ours");
@@ -95,3 +116,7 @@ BENCHMARK(ReadBase)->Name("read_capacity/base");
 BENCHMARK(Lookup<0>)->Name("scene_lookup_first");
 // The last name is shadowed by its prefix one position earlier: a walk of 118 records.
 BENCHMARK(Lookup<KV_SCENE_COUNT - 1>)->Name("scene_lookup_last");
+BENCHMARK(Lookup<60>)->Name("scene_lookup_middle");
+BENCHMARK(LookupAt)->Name("scene_lookup_at")->DenseRange(0, KV_SCENE_COUNT - 1);
+BENCHMARK(ExactLookup<0>)->Name("scene_exact_lookup_first");
+BENCHMARK(ExactLookup<KV_SCENE_COUNT - 1>)->Name("scene_exact_lookup_last");

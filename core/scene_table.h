@@ -81,10 +81,35 @@ namespace kv {
 // Position of each scene in stored order, grouped by the folded first byte of
 // its name: a lookup walks only the names that can match, and within a group
 // keeps the stored order, so the first match is the table's first match.
+// Each slot also holds the folded bytes 1 to 8 of its name packed in a word,
+// with a mask over the bytes the name has, and the whole name folded: a name
+// whose word differs from the text's is passed over at once, and only the
+// bytes after the eighth are compared one by one.
 struct SceneIndex {
-    uint8_t start[257];  // positions of first byte c: order[start[c]] .. order[start[c + 1] - 1]
-    uint8_t order[KV_SCENE_COUNT];
+    uint8_t start[257];             // slots of first byte c: start[c] .. start[c + 1] - 1
+    uint8_t order[KV_SCENE_COUNT];  // slot -> position in stored order
+    uint64_t word[KV_SCENE_COUNT];
+    uint64_t mask[KV_SCENE_COUNT];
+    char folded[KV_SCENE_COUNT][KV_SCENE_NAME_SIZE];
 };
+
+inline constexpr int kWordBytes = 8;
+
+// Folded bytes 1 to 8 of text, packed low byte first; bytes after its end are 0.
+constexpr uint64_t PackedWord(const char *text, size_t length) {
+    uint64_t word = 0;
+    for (size_t i = 1; i <= kWordBytes && i < length; ++i) {
+        word |= static_cast<uint64_t>(static_cast<uint8_t>(FoldAscii(text[i]))) << (8 * (i - 1));
+    }
+    return word;
+}
+
+// The length of text, counted up to limit at most.
+constexpr size_t BoundedLength(const char *text, size_t limit) {
+    size_t n = 0;
+    while (n < limit && text[n] != '\0') ++n;
+    return n;
+}
 
 constexpr SceneIndex MakeSceneIndex() {
     SceneIndex index{};
@@ -99,8 +124,16 @@ constexpr SceneIndex MakeSceneIndex() {
     index.start[256] = static_cast<uint8_t>(at);
     int fill[256] = {};
     for (int pos = 0; pos < KV_SCENE_COUNT; ++pos) {
-        int c = static_cast<uint8_t>(FoldAscii(kKvSceneTable[pos].name[0]));
-        index.order[index.start[c] + fill[c]++] = static_cast<uint8_t>(pos);
+        const char *name = kKvSceneTable[pos].name;
+        const size_t length = BoundedLength(name, KV_SCENE_NAME_SIZE);
+        const int c = static_cast<uint8_t>(FoldAscii(name[0]));
+        const int slot = index.start[c] + fill[c]++;
+        index.order[slot] = static_cast<uint8_t>(pos);
+        index.word[slot] = PackedWord(name, length);
+        for (size_t i = 1; i <= kWordBytes && i < length; ++i) {
+            index.mask[slot] |= uint64_t{0xff} << (8 * (i - 1));
+        }
+        for (size_t i = 0; i < length; ++i) index.folded[slot][i] = FoldAscii(name[i]);
     }
     return index;
 }
@@ -111,18 +144,33 @@ inline constexpr SceneIndex kSceneIndex = MakeSceneIndex();
 // text compared without regard to case; null when none is.
 constexpr const KvSceneRecord *SceneByPrefix(const char *text) {
     const int c = static_cast<uint8_t>(FoldAscii(text[0]));
-    for (int i = kSceneIndex.start[c]; i < kSceneIndex.start[c + 1]; ++i) {
-        const KvSceneRecord &r = kKvSceneTable[kSceneIndex.order[i]];
-        if (BeginsWithNoCase(text, r.name)) return &r;
+    const int end = kSceneIndex.start[c + 1];
+    if (kSceneIndex.start[c] == end) return nullptr;
+    const size_t length = BoundedLength(text, kWordBytes + 1);
+    const uint64_t word = PackedWord(text, length);
+    for (int i = kSceneIndex.start[c]; i < end; ++i) {
+        if ((word & kSceneIndex.mask[i]) != kSceneIndex.word[i]) continue;
+        // Bytes 0 to 8 match; a longer name goes on from byte 9, where the
+        // text is known to be at least that long.
+        const char *name = kSceneIndex.folded[i];
+        int j = kWordBytes + 1;
+        if (length <= kWordBytes) {
+            if (name[length] == '\0') return &kKvSceneTable[kSceneIndex.order[i]];
+            continue;
+        }
+        while (name[j] != '\0' && FoldAscii(text[j]) == name[j]) ++j;
+        if (name[j] == '\0') return &kKvSceneTable[kSceneIndex.order[i]];
     }
     return nullptr;
 }
 
 // Write rule: the record whose name equals text exactly; null when none does.
 constexpr const KvSceneRecord *SceneByName(std::string_view text) {
-    if (text.empty()) return nullptr;
+    if (text.empty() || text.size() >= KV_SCENE_NAME_SIZE) return nullptr;
     const int c = static_cast<uint8_t>(FoldAscii(text[0]));
+    const uint64_t word = PackedWord(text.data(), text.size());
     for (int i = kSceneIndex.start[c]; i < kSceneIndex.start[c + 1]; ++i) {
+        if (word != kSceneIndex.word[i]) continue;  // the same name has the same word
         const KvSceneRecord &r = kKvSceneTable[kSceneIndex.order[i]];
         if (text == r.name) return &r;
     }
