@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/scene_table.h"
-#include "subprocess.h"
+#include "support/subprocess.h"
 
 namespace {
 
