@@ -10,12 +10,12 @@
 
 #include "core/kv_node.h"
 #include "support/device_root_fixture.h"
-#include "tests/core/log_lines.h"
+#include "support/log_lines.h"
 
 namespace {
 
-using core_test::E;
-using core_test::Logged;
+using charger_test::text::E;
+using charger_test::text::Logged;
 
 constexpr char kNode[] = "/sys/class/power_supply/battery/capacity";
 

@@ -12,14 +12,14 @@
 #include "core/kv_scene.h"
 #include "core/scene_table.h"
 #include "support/device_root_fixture.h"
-#include "tests/core/log_lines.h"
+#include "support/log_lines.h"
 
 namespace {
 
-using core_test::E;
-using core_test::I;
-using core_test::Line;
-using core_test::Logged;
+using charger_test::text::E;
+using charger_test::text::I;
+using charger_test::text::Line;
+using charger_test::text::Logged;
 
 constexpr char kCapacity[] = "/sys/class/power_supply/battery/capacity";
 

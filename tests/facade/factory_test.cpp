@@ -13,12 +13,12 @@
 #include "charger_interface.h"
 #include "facade/facade_internal.h"
 #include "support/device_root_fixture.h"
-#include "tests/facade/logged_lines.h"
+#include "support/log_lines.h"
 
 namespace {
 
-using facade_test::Line;
-using facade_test::Logged;
+using charger_test::records::Line;
+using charger_test::records::Logged;
 
 constexpr int kInfo = ANDROID_LOG_INFO;
 constexpr int kError = ANDROID_LOG_ERROR;

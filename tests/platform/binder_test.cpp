@@ -10,11 +10,13 @@
 #include <cstring>
 #include <vector>
 
+#include "support/fake_soh_service.h"
+
 namespace {
 
 using namespace android;
-
-std::vector<uint8_t> Bytes(const Parcel &p) { return {p.data(), p.data() + p.dataSize()}; }
+using charger_test::FakeSohService;
+using charger_test::ParcelBytes;
 
 TEST(ParcelStandIn, String8EncodingIsLengthBytesTerminatorPadding) {
     Parcel p;
@@ -22,7 +24,7 @@ TEST(ParcelStandIn, String8EncodingIsLengthBytesTerminatorPadding) {
     ASSERT_EQ(p.writeString8(String8("wxyz")), OK);
     const std::vector<uint8_t> expected = {3, 0, 0,   0,   'a', 'b', 'c', 0, 4, 0,
                                            0, 0, 'w', 'x', 'y', 'z', 0,   0, 0, 0};
-    EXPECT_EQ(Bytes(p), expected);
+    EXPECT_EQ(ParcelBytes(p), expected);
     p.setDataPosition(0);
     EXPECT_EQ(p.readString8(), String8("abc"));
     String8 second;
@@ -53,34 +55,11 @@ TEST(StringStandIn, Utf8AndUtf16RoundTrip) {
     EXPECT_EQ(String8(String16("\xff")), String8("\xef\xbf\xbd"));  // invalid byte -> U+FFFD
 }
 
-class RecordingService : public BBinder {
-  public:
-    struct Call {
-        uint32_t code;
-        uint32_t flags;
-        std::vector<String8> strings;
-    };
-    std::vector<Call> calls;
-    static int destroyed;
-
-  protected:
-    ~RecordingService() override { ++destroyed; }
-    status_t onTransact(uint32_t code, const Parcel &data, Parcel *reply, uint32_t flags) override {
-        Call call{code, flags, {}};
-        String8 s;
-        while (data.readString8(&s) == OK) call.strings.push_back(s);
-        calls.push_back(call);
-        if (code == 99) return UNKNOWN_TRANSACTION;
-        if (reply) reply->writeString8(String8("reply"));
-        return OK;
-    }
-};
-int RecordingService::destroyed = 0;
-
 TEST(ServiceManagerStandIn, RegisteredServiceReceivesTransactions) {
-    RecordingService::destroyed = 0;
+    int destroyed = 0;
     {
-        sp<RecordingService> service = sp<RecordingService>::make();
+        sp<FakeSohService> service = sp<FakeSohService>::make(&destroyed);
+        service->reply = "reply";
         sp<IServiceManager> sm = defaultServiceManager();
         ASSERT_EQ(sm->addService(String16("soh.service"), service), OK);
 
@@ -91,6 +70,7 @@ TEST(ServiceManagerStandIn, RegisteredServiceReceivesTransactions) {
         data.writeString8(String8("1"));
         EXPECT_EQ(binder->transact(2, data, &reply, 0), OK);
         EXPECT_EQ(reply.readString8(), String8("reply"));
+        service->status = UNKNOWN_TRANSACTION;
         EXPECT_EQ(binder->transact(99, data, &reply, IBinder::FLAG_ONEWAY), UNKNOWN_TRANSACTION);
 
         ASSERT_EQ(service->calls.size(), 2u);
@@ -100,9 +80,9 @@ TEST(ServiceManagerStandIn, RegisteredServiceReceivesTransactions) {
                   (std::vector<String8>{String8("smart_charging"), String8("1")}));
         EXPECT_EQ(service->calls[1].flags, static_cast<uint32_t>(IBinder::FLAG_ONEWAY));
         EXPECT_EQ(hostRemoveService(String16("soh.service")), OK);
-        EXPECT_EQ(RecordingService::destroyed, 0);  // still held here
+        EXPECT_EQ(destroyed, 0);  // still held here
     }
-    EXPECT_EQ(RecordingService::destroyed, 1);  // every reference was released
+    EXPECT_EQ(destroyed, 1);  // every reference was released
 }
 
 TEST(ServiceManagerStandIn, UnknownNamesAnswerAtOnceWithNoService) {

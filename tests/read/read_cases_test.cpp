@@ -13,13 +13,13 @@
 #include "read/kv_read.h"
 #include "support/alloc_counter.h"
 #include "support/device_root_fixture.h"
-#include "tests/core/log_lines.h"
+#include "support/log_lines.h"
 
 namespace {
 
-using core_test::E;
-using core_test::I;
-using core_test::Logged;
+using charger_test::text::E;
+using charger_test::text::I;
+using charger_test::text::Logged;
 
 constexpr char kRefresh[] = "/sys/class/kv_power/charger/charge_data/update_volt_now";
 constexpr char kWlcResult[] = "/sys/devices/platform/zunra_ptst/wlc_mmi/result";

@@ -16,16 +16,18 @@
 #include "charger_interface.h"
 #include "soh/soh.h"
 #include "support/device_root_fixture.h"
-#include "tests/soh/soh_lines.h"
+#include "support/fake_soh_service.h"
+#include "support/log_lines.h"
 
 namespace {
 
 using android::OK;
 using android::status_t;
-using soh_test::E;
-using soh_test::Logged;
-using soh_test::SohE;
-using soh_test::SohI;
+using charger_test::FakeSohService;
+using charger_test::text::E;
+using charger_test::text::Logged;
+using charger_test::text::SohE;
+using charger_test::text::SohI;
 
 constexpr char kProperty[] = "vendor.soh_service";
 constexpr char kVterm[] = "/sys/class/kv_power/interface/vterm_dec";
@@ -34,43 +36,12 @@ constexpr char kFill = '#';
 
 const android::String16 kServiceName("soh.service");
 
-std::vector<uint8_t> Bytes(const android::Parcel &p) { return {p.data(), p.data() + p.dataSize()}; }
-
 // The request a client must send: these strings in order and nothing else.
 std::vector<uint8_t> Request(const std::vector<std::string> &strings) {
     android::Parcel p;
     for (const std::string &s : strings) p.writeString8(android::String8(s.data(), s.size()));
-    return Bytes(p);
+    return charger_test::ParcelBytes(p);
 }
-
-class FakeSohService : public android::BBinder {
-  public:
-    struct Call {
-        uint32_t code;
-        uint32_t flags;
-        std::vector<uint8_t> request;
-    };
-
-    explicit FakeSohService(bool *destroyed) : destroyed_(destroyed) {}
-
-    status_t status = OK;
-    std::optional<std::string> reply;  // nullopt: the reply parcel stays empty
-    std::vector<Call> calls;
-
-  protected:
-    ~FakeSohService() override { *destroyed_ = true; }
-
-    status_t onTransact(uint32_t code, const android::Parcel &data, android::Parcel *out,
-                        uint32_t flags) override {
-        calls.push_back({code, flags, Bytes(data)});
-        if (reply && out != nullptr)
-            out->writeString8(android::String8(reply->data(), reply->size()));
-        return status;
-    }
-
-  private:
-    bool *destroyed_;
-};
 
 class SohClientTest : public charger_test::DeviceRootTest {
   protected:
@@ -88,7 +59,7 @@ class SohClientTest : public charger_test::DeviceRootTest {
 
     FakeSohService &Register() {
         Unregister();
-        destroyed_ = false;
+        destroyed_ = 0;
         service_ = android::sp<FakeSohService>::make(&destroyed_);
         EXPECT_EQ(android::defaultServiceManager()->addService(kServiceName, service_), OK);
         return *service_;
@@ -119,7 +90,7 @@ class SohClientTest : public charger_test::DeviceRootTest {
 
   private:
     android::sp<FakeSohService> service_;
-    bool destroyed_ = false;
+    int destroyed_ = 0;  // destructions of the registered service
     int32_t managerRefs_ = 0;
 };
 
@@ -517,7 +488,7 @@ TEST_F(SohClientTest, ReadEntryPointPassesTheCallersText) {
         Logs().Clear();
         EXPECT_EQ(KvCommGetPowerState(c.scene.c_str(), buf_), c.code);
         ExpectBuffer(c.result);
-        EXPECT_EQ(Logged(Logs(), true), c.logs);
+        EXPECT_EQ(Logged(Logs(), charger_test::kSohTag), c.logs);
         ASSERT_EQ(service.calls.size(), c.asked ? 1u : 0u);
         if (c.asked) {
             EXPECT_EQ(service.calls[0].request, Request({c.scene}));

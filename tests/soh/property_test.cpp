@@ -13,7 +13,7 @@
 #include "soh/soh.h"
 #include "support/alloc_counter.h"
 #include "support/device_root_fixture.h"
-#include "tests/soh/soh_lines.h"
+#include "support/log_lines.h"
 
 namespace {
 
@@ -47,9 +47,9 @@ extern "C" __attribute__((visibility("default"))) int property_get(const char *k
 
 namespace {
 
-using soh_test::Logged;
-using soh_test::SohE;
-using soh_test::SohI;
+using charger_test::text::Logged;
+using charger_test::text::SohE;
+using charger_test::text::SohI;
 
 constexpr char kVterm[] = "/sys/class/kv_power/interface/vterm_dec";
 

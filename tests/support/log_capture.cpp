@@ -1,6 +1,7 @@
 #include "support/log_capture.h"
 
 #include <android/log.h>
+#include <gtest/gtest.h>
 
 #include <mutex>
 
@@ -20,6 +21,13 @@ void Record(const __android_log_message *m) {
 }
 
 }  // namespace
+
+std::string ToText(const LogLine &line) {
+    return std::to_string(line.priority) + "/" + (line.tag ? *line.tag : "(null)") + ": " +
+           line.message;
+}
+
+void PrintTo(const LogLine &line, std::ostream *os) { *os << testing::PrintToString(ToText(line)); }
 
 LogCapture::LogCapture() {
     std::lock_guard<std::mutex> lock(gLock);
@@ -61,7 +69,7 @@ bool LogCapture::Has(int priority, const std::optional<std::string> &tag,
 std::string LogCapture::Dump() const {
     std::string out;
     for (const LogLine &l : Lines()) {
-        out += std::to_string(l.priority) + "/" + (l.tag ? *l.tag : "(null)") + ": " + l.message;
+        out += ToText(l);
         if (out.empty() || out.back() != '\n') out += '\n';
     }
     return out;

@@ -3,16 +3,32 @@
 
 #include <cstddef>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace charger_test {
 
 struct LogLine {
-    int priority;
+    LogLine() = default;
+    // An untagged line.
+    LogLine(int p, std::string m) : priority(p), message(std::move(m)) {}
+    LogLine(int p, std::optional<std::string> t, std::string m)
+        : priority(p), tag(std::move(t)), message(std::move(m)) {}
+
+    int priority = 0;
     std::optional<std::string> tag;  // nullopt when the caller passed a null tag
     std::string message;             // exactly as formatted, trailing newline included
+
+    bool operator==(const LogLine &) const = default;
 };
+
+// "priority/tag: message", "(null)" standing for no tag: the form lines are
+// dumped and compared in.
+std::string ToText(const LogLine &line);
+// How GoogleTest prints a line in a failed comparison.
+void PrintTo(const LogLine &line, std::ostream *os);
 
 // Installs a logger that records lines while an instance lives; nested
 // instances are not supported. Thread-safe.

@@ -13,7 +13,7 @@
 #include <json/json.h>
 
 #include "core/scene_table.h"
-#include "subprocess.h"
+#include "support/subprocess.h"
 
 namespace {
 

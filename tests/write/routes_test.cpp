@@ -11,16 +11,16 @@
 #include "charger_interface.h"
 #include "core/scene_table.h"
 #include "support/device_root_fixture.h"
-#include "tests/core/log_lines.h"
-#include "tests/write/open_recorder.h"
+#include "support/log_lines.h"
+#include "support/open_recorder.h"
 #include "tests/write/write_nodes.h"
 #include "write/kv_write.h"
 
 namespace {
 
-using core_test::E;
-using core_test::I;
-using core_test::Logged;
+using charger_test::text::E;
+using charger_test::text::I;
+using charger_test::text::Logged;
 using namespace write_test;
 
 constexpr char kUntouched[] = "";  // nodes do not truncate: any write would show

@@ -14,13 +14,15 @@
 
 #include "charger_interface.h"
 #include "support/device_root_fixture.h"
-#include "tests/core/log_lines.h"
+#include "support/fake_soh_service.h"
+#include "support/log_lines.h"
 
 namespace {
 
-using core_test::E;
-using core_test::Line;
-using core_test::Logged;
+using charger_test::FakeSohService;
+using charger_test::text::E;
+using charger_test::text::Logged;
+using charger_test::text::SohE;
 
 constexpr char kVterm[] = "/sys/class/kv_power/interface/vterm_dec";
 constexpr char kIchgRatio[] = "/sys/class/kv_power/interface/ichg_ratio";
@@ -32,21 +34,16 @@ struct Transaction {
     bool operator==(const Transaction &o) const = default;
 };
 
-class SohStandIn : public android::BBinder {
-  public:
-    std::vector<Transaction> calls;
-    android::status_t status = android::OK;
-
-  protected:
-    android::status_t onTransact(uint32_t code, const android::Parcel &data, android::Parcel *,
-                                 uint32_t) override {
-        Transaction t{code, {}};
-        android::String8 s;
-        while (data.readString8(&s) == android::OK) t.strings.push_back(s.c_str());
-        calls.push_back(t);
-        return status;
+// What the service received, flags and encoding aside.
+std::vector<Transaction> Transactions(const FakeSohService &service) {
+    std::vector<Transaction> out;
+    for (const FakeSohService::Call &call : service.calls) {
+        Transaction t{call.code, {}};
+        for (const android::String8 &s : call.strings) t.strings.push_back(s.c_str());
+        out.push_back(t);
     }
-};
+    return out;
+}
 
 enum Service {
     kUnset,     // property never set
@@ -63,13 +60,13 @@ class WriteSohTest : public charger_test::DeviceRootTest {
         DeviceRootTest::TearDown();
     }
 
-    android::sp<SohStandIn> Start(Service s) {
+    android::sp<FakeSohService> Start(Service s) {
         ClearProperties();
         android::hostRemoveService(android::String16("soh.service"));
         if (s == kUnset) return nullptr;
         SetProperty("vendor.soh_service", s == kNotStart ? "start " : "start");
         if (s == kNotStart || s == kNotFound) return nullptr;
-        android::sp<SohStandIn> service = android::sp<SohStandIn>::make();
+        android::sp<FakeSohService> service = android::sp<FakeSohService>::make();
         if (s == kFailing) service->status = android::UNKNOWN_ERROR;
         EXPECT_EQ(
             android::defaultServiceManager()->addService(android::String16("soh.service"), service),
@@ -77,10 +74,6 @@ class WriteSohTest : public charger_test::DeviceRootTest {
         return service;
     }
 };
-
-std::string Soh(const std::string &message) {
-    return Line(ANDROID_LOG_ERROR, "SOH_OPERATION", message);
-}
 
 struct SohCase {
     const char *scene;
@@ -96,7 +89,7 @@ struct SohCase {
 TEST_F(WriteSohTest, ScenesReachTheServiceOrTheirNode) {
     const std::string s26(26, 'v');
     const std::string s27(27, 'v');
-    const std::string notFound = Soh("client can't find soh service\n");
+    const std::string notFound = SohE("client can't find soh service\n");
     const std::string ratioFail = E(std::string("write 80 to ") + kIchgRatio + " fail\n");
     const SohCase cases[] = {
         {"smart_charge_enable", "1", kRunning, 0, true, nullptr, std::nullopt, {}},
@@ -126,7 +119,7 @@ TEST_F(WriteSohTest, ScenesReachTheServiceOrTheirNode) {
     for (const SohCase &c : cases) {
         SCOPED_TRACE(std::string(c.scene) + " \"" + c.value + "\" service state " +
                      std::to_string(c.service));
-        android::sp<SohStandIn> service = Start(c.service);
+        android::sp<FakeSohService> service = Start(c.service);
         if (c.node != nullptr) WriteNode(c.node, kUntouched);
         Logs().Clear();
         EXPECT_EQ(KvCommSetPowerState(c.scene, c.value.c_str()), c.code);
@@ -136,7 +129,8 @@ TEST_F(WriteSohTest, ScenesReachTheServiceOrTheirNode) {
         EXPECT_EQ(lines, c.messages);
         if (service != nullptr) {
             const std::vector<Transaction> expected = {{2, {c.scene, c.value}}};
-            EXPECT_EQ(service->calls, c.reachesService ? expected : std::vector<Transaction>{});
+            EXPECT_EQ(Transactions(*service),
+                      c.reachesService ? expected : std::vector<Transaction>{});
         }
         if (c.node != nullptr) {
             EXPECT_EQ(ReadNode(c.node), c.bytes);

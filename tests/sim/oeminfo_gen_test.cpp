@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "subprocess.h"
+#include "support/subprocess.h"
 
 namespace {
 

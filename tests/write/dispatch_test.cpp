@@ -9,19 +9,19 @@
 
 #include "charger_interface.h"
 #include "support/device_root_fixture.h"
-#include "tests/core/log_lines.h"
+#include "support/log_lines.h"
 
 namespace {
 
-using core_test::E;
-using core_test::I;
-using core_test::Logged;
+using charger_test::text::E;
+using charger_test::text::I;
+using charger_test::text::Logged;
 
 constexpr char kIin[] = "/sys/class/kv_power/charger/charge_data/iin_rt_current";
 constexpr char kCapacity[] = "/sys/class/power_supply/battery/capacity";
 constexpr char kUntouched[] = "";  // nodes do not truncate: any write would show
 
-class CoreWriteDispatchTest : public charger_test::DeviceRootTest {};
+class WriteDispatchTest : public charger_test::DeviceRootTest {};
 
 struct ValueCase {
     const char *value;
@@ -29,7 +29,7 @@ struct ValueCase {
     int32_t converted;
 };
 
-TEST_F(CoreWriteDispatchTest, IinWritesTheConvertedValueOrNothing) {
+TEST_F(WriteDispatchTest, IinWritesTheConvertedValueOrNothing) {
     const ValueCase cases[] = {
         {"LVC", true, 0},
         {"sc2", true, 1},
@@ -86,7 +86,7 @@ TEST_F(CoreWriteDispatchTest, IinWritesTheConvertedValueOrNothing) {
     }
 }
 
-TEST_F(CoreWriteDispatchTest, ReadOnlySceneConvertsThenIsRefused) {
+TEST_F(WriteDispatchTest, ReadOnlySceneConvertsThenIsRefused) {
     const ValueCase cases[] = {{"5", true, 5}, {"hvc", true, 8}, {"x", false, 0}, {"", false, 0}};
     for (const ValueCase &c : cases) {
         SCOPED_TRACE(std::string("value \"") + c.value + "\"");

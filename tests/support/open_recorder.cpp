@@ -1,7 +1,7 @@
 // Stands in for the C library's open(): exported from the test program, so
 // the library's KvOpenNode lands here; the call goes on as a raw openat.
 #undef _FORTIFY_SOURCE
-#include "tests/write/open_recorder.h"
+#include "support/open_recorder.h"
 
 #include <fcntl.h>
 #include <stdarg.h>

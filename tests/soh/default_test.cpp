@@ -8,12 +8,12 @@
 
 #include "soh/soh.h"
 #include "support/device_root_fixture.h"
-#include "tests/core/log_lines.h"
+#include "support/log_lines.h"
 
 namespace {
 
-using core_test::Line;
-using core_test::Logged;
+using charger_test::text::Logged;
+using charger_test::text::SohI;
 
 class SohDefaultTest : public charger_test::DeviceRootTest {};
 
@@ -49,8 +49,7 @@ TEST_F(SohDefaultTest, Rows) {
         std::vector<std::string> lines;
         if (c.key != nullptr) {
             lines.push_back(
-                Line(ANDROID_LOG_INFO, "SOH_OPERATION",
-                     std::string(c.key) + " use default value " + std::string(c.after, 1) + "\n"));
+                SohI(std::string(c.key) + " use default value " + std::string(c.after, 1) + "\n"));
         }
         EXPECT_EQ(Logged(Logs()), lines);
     }
