@@ -77,34 +77,14 @@ void ReadBase(benchmark::State &state) {
     }
 }
 
-// position: a table position; its name resolves at or before it.
-template <int Position>
+// The lookup of one rule (find) for the name at the table position given as
+// the benchmark's argument.
+template <int32_t (*Find)(const char *)>
 void Lookup(benchmark::State &state) {
-    const char *name = kKvSceneTable[Position].name;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(name);
-        int32_t id = KvFindReadScene(name);
-        benchmark::DoNotOptimize(id);
-    }
-}
-
-// The read rule's lookup of the name at every table position (argument).
-void LookupAt(benchmark::State &state) {
     const char *name = kKvSceneTable[state.range(0)].name;
     for (auto _ : state) {
         benchmark::DoNotOptimize(name);
-        int32_t id = KvFindReadScene(name);
-        benchmark::DoNotOptimize(id);
-    }
-}
-
-// The write rule's exact lookup of the name at a table position.
-template <int Position>
-void ExactLookup(benchmark::State &state) {
-    const char *name = kKvSceneTable[Position].name;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(name);
-        int32_t id = KvFindWriteScene(name);
+        int32_t id = Find(name);
         benchmark::DoNotOptimize(id);
     }
 }
@@ -113,10 +93,9 @@ void ExactLookup(benchmark::State &state) {
 
 BENCHMARK(ReadOurs)->Name("read_capacity/ours");
 BENCHMARK(ReadBase)->Name("read_capacity/base");
-BENCHMARK(Lookup<0>)->Name("scene_lookup_first");
-// The last name is shadowed by its prefix one position earlier: a walk of 118 records.
-BENCHMARK(Lookup<KV_SCENE_COUNT - 1>)->Name("scene_lookup_last");
-BENCHMARK(Lookup<60>)->Name("scene_lookup_middle");
-BENCHMARK(LookupAt)->Name("scene_lookup_at")->DenseRange(0, KV_SCENE_COUNT - 1);
-BENCHMARK(ExactLookup<0>)->Name("scene_exact_lookup_first");
-BENCHMARK(ExactLookup<KV_SCENE_COUNT - 1>)->Name("scene_exact_lookup_last");
+BENCHMARK(Lookup<KvFindReadScene>)->Name("scene_lookup_first")->Arg(0);
+// The last name is shadowed by its prefix one position earlier.
+BENCHMARK(Lookup<KvFindReadScene>)->Name("scene_lookup_last")->Arg(KV_SCENE_COUNT - 1);
+BENCHMARK(Lookup<KvFindReadScene>)->Name("scene_lookup_at")->DenseRange(0, KV_SCENE_COUNT - 1);
+BENCHMARK(Lookup<KvFindWriteScene>)->Name("scene_exact_lookup_first")->Arg(0);
+BENCHMARK(Lookup<KvFindWriteScene>)->Name("scene_exact_lookup_last")->Arg(KV_SCENE_COUNT - 1);
