@@ -29,31 +29,50 @@ constexpr int32_t kRefusedValue = -1;
 // is left running.
 constexpr int kAcrPolls = 8;
 
-// Both values of a '#'-joined pair and how long they may be.
-struct KvFieldLimits {
+// A value of two numbers joined by '#', how long it and its fields may be,
+// and the converter's messages (its name first).
+struct KvPairValue {
+    const char *name;
     size_t valueSize;  // the copy of the value: shorter texts only
     size_t fieldSize;  // one field's slot: shorter fields only
+    const char *valueTooLong;
+    const char *fieldTooLong;
+    const char *fields;  // with the two numbers
 };
-constexpr KvFieldLimits kShipmodeLimits = {10, 5};
-constexpr KvFieldLimits kStandbyLimits = {16, 8};
+constexpr KvPairValue kShipmodeValue = {
+    "KvConverseShipmodeValue",
+    10,
+    5,
+    "[%s] FW set Shipmode wrong param\n",
+    "[%s] Shipmode wrong param\n",
+    "[%s] Shipmode set_moudle:%d delay_time:%d\n",
+};
+constexpr KvPairValue kStandbyValue = {
+    "KvConverseStandbyTestValue",
+    16,
+    8,
+    "[%s]set standby_test wrong param\n",
+    "[%s] standby_test wrong param\n",
+    "[%s] standby_test enable_test:%d test_time:%d\n",
+};
+// The buffers of the split hold the longer of the two.
 constexpr size_t kMaxValueSize = 16;
 constexpr size_t kMaxFieldSize = 8;
-
-enum class KvSplit {
-    kOk,
-    kValueTooLong,
-    kFieldTooLong,
-};
+static_assert(kShipmodeValue.valueSize <= kMaxValueSize &&
+              kStandbyValue.valueSize <= kMaxValueSize);
+static_assert(kShipmodeValue.fieldSize <= kMaxFieldSize &&
+              kStandbyValue.fieldSize <= kMaxFieldSize);
 
 // Splits a copy of value at '#' as strtok does (empty fields are skipped)
 // and reads the first two fields as atoi does, 0 for a missing field. Later
 // fields must keep the length limit and are otherwise ignored. The tokenizer
 // state lives in this frame, so concurrent calls do not disturb each other.
-KvSplit KvSplitPair(const char *value, const KvFieldLimits &limits, int32_t *first,
-                    int32_t *second) {
+// False for a value or a field that is too long, after its message.
+bool KvConversePair(const KvPairValue &kind, const char *value, int32_t *first, int32_t *second) {
     char copy[kMaxValueSize] = {};
-    if (strncpy_s(copy, limits.valueSize, value, strlen(value)) != CHARGER_EOK) {
-        return KvSplit::kValueTooLong;
+    if (strncpy_s(copy, kind.valueSize, value, strlen(value)) != CHARGER_EOK) {
+        KV_LOGI(kind.valueTooLong, kind.name);
+        return false;
     }
     int32_t fields[2] = {0, 0};
     int index = 0;
@@ -61,14 +80,16 @@ KvSplit KvSplitPair(const char *value, const KvFieldLimits &limits, int32_t *fir
     for (char *field = strtok_r(copy, "#", &rest); field != nullptr;
          field = strtok_r(nullptr, "#", &rest)) {
         char slot[kMaxFieldSize] = {};
-        if (strncpy_s(slot, limits.fieldSize, field, strlen(field)) != CHARGER_EOK) {
-            return KvSplit::kFieldTooLong;
+        if (strncpy_s(slot, kind.fieldSize, field, strlen(field)) != CHARGER_EOK) {
+            KV_LOGI(kind.fieldTooLong, kind.name);
+            return false;
         }
         if (index < 2) fields[index++] = KvParseLeadingInt(slot);
     }
     *first = fields[0];
     *second = fields[1];
-    return KvSplit::kOk;
+    KV_LOGI(kind.fields, kind.name, *first, *second);
+    return true;
 }
 
 // Creates the marker that tells the reliability logs a shutdown into ship
@@ -99,44 +120,39 @@ bool KvParseSignedInt(const char *text, int32_t *value) {
     return true;
 }
 
+// Reads the battery record whole; false after name's message.
+bool KvLoadBatteryRecord(kv::BatteryRecord *record, const char *name) {
+    if (kv::ReadBatteryRecord(record) == 0) return true;
+    KV_LOGE("%s read oeminfo fail\n", name);
+    return false;
+}
+
+// Sets one field and writes the whole record back: 0, or -1 after name's
+// message.
+int KvStoreBatteryField(kv::BatteryRecord *record, kv::OemField field, int32_t value,
+                        const char *name) {
+    kv::SetFieldInt(record, field, value);
+    if (kv::WriteBatteryRecord(*record) == 0) return kv::kOk;
+    KV_LOGE("%s write oeminfo fail\n", name);
+    return kv::kOemFailed;
+}
+
 }  // namespace
 
 extern "C" int32_t KvConverseShipmodeValue(const char *value) {
-    int32_t module = 0;
+    int32_t module = 0;  // only logged
     int32_t delay = 0;
-    switch (KvSplitPair(value, kShipmodeLimits, &module, &delay)) {
-        case KvSplit::kValueTooLong:
-            KV_LOGI("[%s] FW set Shipmode wrong param\n", "KvConverseShipmodeValue");
-            return kRefusedValue;
-        case KvSplit::kFieldTooLong:
-            KV_LOGI("[%s] Shipmode wrong param\n", "KvConverseShipmodeValue");
-            return kRefusedValue;
-        case KvSplit::kOk:
-            break;
-    }
-    KV_LOGI("[%s] Shipmode set_moudle:%d delay_time:%d\n", "KvConverseShipmodeValue", module,
-            delay);
+    if (!KvConversePair(kShipmodeValue, value, &module, &delay)) return kRefusedValue;
     return delay;
 }
 
 extern "C" int32_t KvConverseStandbyTestValue(const char *value) {
     int32_t enable = 0;
     int32_t time = 0;
-    switch (KvSplitPair(value, kStandbyLimits, &enable, &time)) {
-        case KvSplit::kValueTooLong:
-            KV_LOGI("[%s]set standby_test wrong param\n", "KvConverseStandbyTestValue");
-            return kRefusedValue;
-        case KvSplit::kFieldTooLong:
-            KV_LOGI("[%s] standby_test wrong param\n", "KvConverseStandbyTestValue");
-            return kRefusedValue;
-        case KvSplit::kOk:
-            break;
-    }
-    KV_LOGI("[%s] standby_test enable_test:%d test_time:%d\n", "KvConverseStandbyTestValue", enable,
-            time);
+    if (!KvConversePair(kStandbyValue, value, &enable, &time)) return kRefusedValue;
     if (enable == 1 && time > 0) return time;
     if (enable == 0 && time == 0) return 0;
-    KV_LOGI("[%s] APK set standby_test wrong param\n", "KvConverseStandbyTestValue");
+    KV_LOGI("[%s] APK set standby_test wrong param\n", kStandbyValue.name);
     return kRefusedValue;
 }
 
@@ -211,19 +227,11 @@ int KvSetAcrRtDetect(const KvWriteScene &scene, int32_t value) {
 int KvPwrSetFgAux2Repair(const KvWriteScene & /*scene*/, const char * /*testScene*/,
                          const char * /*value*/) {
     kv::BatteryRecord record;
-    if (kv::ReadBatteryRecord(&record) != 0) {
-        KV_LOGE("%s read oeminfo fail\n", "KvPwrSetFgAux2Repair");
-        return kv::kOemFailed;
-    }
+    if (!KvLoadBatteryRecord(&record, "KvPwrSetFgAux2Repair")) return kv::kOemFailed;
     const int32_t state = kv::FieldInt(record, kv::kFgAux2RepairState);
     KV_LOGI("%s set repair, fg aux2 cali state %d\n", "KvPwrSetFgAux2Repair", state);
     if (state != 1) return kv::kOk;
-    kv::SetFieldInt(&record, kv::kFgAux2RepairState, 2);
-    if (kv::WriteBatteryRecord(record) != 0) {
-        KV_LOGE("%s write oeminfo fail\n", "KvPwrSetFgAux2Repair");
-        return kv::kOemFailed;
-    }
-    return kv::kOk;
+    return KvStoreBatteryField(&record, kv::kFgAux2RepairState, 2, "KvPwrSetFgAux2Repair");
 }
 
 // Stores the caller's board-changed state once the board has run. The state
@@ -247,18 +255,10 @@ int KvPwrSetBoardChangedState(const KvWriteScene & /*scene*/, const char * /*tes
         return kv::kOk;
     }
     kv::BatteryRecord record;
-    if (kv::ReadBatteryRecord(&record) != 0) {
-        KV_LOGE("%s read oeminfo fail\n", "KvPwrSetBoardChangedState");
-        return kv::kOemFailed;
-    }
+    if (!KvLoadBatteryRecord(&record, "KvPwrSetBoardChangedState")) return kv::kOemFailed;
     const int32_t stored = kv::FieldInt(record, kv::kBoardChangedState);
     KV_LOGI("%s set repair, main board changed state %d\n", "KvPwrSetBoardChangedState", stored);
     if (stored == state) return kv::kOk;
     KV_LOGI("%s set repair, boardChangedState %d\n", "KvPwrSetBoardChangedState", state);
-    kv::SetFieldInt(&record, kv::kBoardChangedState, state);
-    if (kv::WriteBatteryRecord(record) != 0) {
-        KV_LOGE("%s write oeminfo fail\n", "KvPwrSetBoardChangedState");
-        return kv::kOemFailed;
-    }
-    return kv::kOk;
+    return KvStoreBatteryField(&record, kv::kBoardChangedState, state, "KvPwrSetBoardChangedState");
 }

@@ -295,63 +295,108 @@ TEST_F(TestWritesTest, SocControlGoesToTheServiceOrToBothNodes) {
     }
 }
 
-struct ValueCase {
-    std::string value;
-    std::string written;
-    std::vector<std::string> lines;
-};
-
 std::string Shipmode(int module, int delay) {
     return I("[KvConverseShipmodeValue] Shipmode set_moudle:" + std::to_string(module) +
              " delay_time:" + std::to_string(delay) + "\n");
 }
 
-TEST_F(TestWritesTest, ShipmodeWritesTheDelayOrMinusOneAndCreatesTheMarker) {
-    const std::string tooLong = I("[KvConverseShipmodeValue] FW set Shipmode wrong param\n");
-    const std::string fieldTooLong = I("[KvConverseShipmodeValue] Shipmode wrong param\n");
+std::string Standby(int enable, int time) {
+    return I("[KvConverseStandbyTestValue] standby_test enable_test:" + std::to_string(enable) +
+             " test_time:" + std::to_string(time) + "\n");
+}
+
+struct ValueCase {
+    const char *scene;
+    std::string value;
+    std::string written;
+    std::vector<std::string> lines;
+};
+
+// Ship mode writes the delay, the standby test the time (or 0 for "0#0");
+// a malformed value writes -1, which the kernel refuses. Ship mode then
+// creates its marker.
+TEST_F(TestWritesTest, HashJoinedValuesWriteTheirNumberOrMinusOne) {
+    const char *ship = "enable_shipmode";
+    const char *standby = "rt_standby_test";
+    const std::string shipTooLong = I("[KvConverseShipmodeValue] FW set Shipmode wrong param\n");
+    const std::string shipField = I("[KvConverseShipmodeValue] Shipmode wrong param\n");
+    const std::string apk = I("[KvConverseStandbyTestValue] APK set standby_test wrong param\n");
+    const std::string standbyTooLong =
+        I("[KvConverseStandbyTestValue]set standby_test wrong param\n");
+    const std::string standbyField = I("[KvConverseStandbyTestValue] standby_test wrong param\n");
     const ValueCase cases[] = {
-        {"1#30", "30", {Shipmode(1, 30)}},
-        {"5", "0", {Shipmode(5, 0)}},
-        {"1234#5678", "5678", {Shipmode(1234, 5678)}},  // 9 characters, fields of 4
-        {"1234##5678", "-1", {tooLong}},                // 10 characters
-        {"1234567890", "-1", {tooLong}},
-        {"12345#1", "-1", {fieldTooLong}},  // a field of 5
-        {"1#12345", "-1", {fieldTooLong}},
-        {"#1##30#", "30", {Shipmode(1, 30)}},  // empty fields are skipped
-        {"##", "0", {Shipmode(0, 0)}},
-        {"", "0", {Shipmode(0, 0)}},
-        {"1#30#7", "30", {Shipmode(1, 30)}},  // later fields are ignored
-        {"1#3#12345", "-1", {fieldTooLong}},  // but keep the limit
-        {"x#-2", "-2", {Shipmode(0, -2)}},    // fields read as atoi reads them
+        {ship, "1#30", "30", {Shipmode(1, 30)}},
+        {ship, "5", "0", {Shipmode(5, 0)}},
+        {ship, "1234#5678", "5678", {Shipmode(1234, 5678)}},  // 9 characters, fields of 4
+        {ship, "1234##5678", "-1", {shipTooLong}},            // 10 characters
+        {ship, "1234567890", "-1", {shipTooLong}},
+        {ship, "12345#1", "-1", {shipField}},  // a field of 5
+        {ship, "1#12345", "-1", {shipField}},
+        {ship, "#1##30#", "30", {Shipmode(1, 30)}},  // empty fields are skipped
+        {ship, "##", "0", {Shipmode(0, 0)}},
+        {ship, "", "0", {Shipmode(0, 0)}},
+        {ship, "1#30#7", "30", {Shipmode(1, 30)}},  // later fields are ignored
+        {ship, "1#3#12345", "-1", {shipField}},     // but keep the limit
+        {ship, "x#-2", "-2", {Shipmode(0, -2)}},    // fields read as atoi reads them
+        {standby, "1#600", "600", {Standby(1, 600)}},
+        {standby, "0#0", "0", {Standby(0, 0)}},
+        {standby, "1#0", "-1", {Standby(1, 0), apk}},
+        {standby, "2#5", "-1", {Standby(2, 5), apk}},
+        {standby, "1", "-1", {Standby(1, 0), apk}},
+        {standby, "1#-5", "-1", {Standby(1, -5), apk}},
+        {standby, "", "0", {Standby(0, 0)}},
+        {standby, "#1#600", "600", {Standby(1, 600)}},             // empty fields are skipped
+        {standby, "0000001#0000600", "600", {Standby(1, 600)}},    // 15 characters, fields of 7
+        {standby, "0000001##0000600", "-1", {standbyTooLong}},     // 16 characters
+        {standby, "1#1234567", "1234567", {Standby(1, 1234567)}},  // a field of 7
+        {standby, "1#12345678", "-1", {standbyField}},             // a field of 8
+        {standby, "12345678#1", "-1", {standbyField}},
+        {standby, "1#600#9", "600", {Standby(1, 600)}},     // later fields are ignored
+        {standby, "1#600#12345678", "-1", {standbyField}},  // but keep the limit
     };
     for (const ValueCase &c : cases) {
-        SCOPED_TRACE("\"" + c.value + "\"");
-        WriteNode(kShipmode, kUntouched);
+        SCOPED_TRACE(std::string(c.scene) + " \"" + c.value + "\"");
+        const bool isShip = c.scene == ship;
+        const char *node = isShip ? kShipmode : kStandby;
+        WriteNode(node, kUntouched);
         MakeMissing(kMarker);
         fs::create_directories(HostPath(kMarkerDir));
-        const Outcome out = Set("enable_shipmode", c.value);
+        const Outcome out = Set(c.scene, c.value);
         EXPECT_EQ(out.code, 0);
         EXPECT_EQ(out.lines, c.lines);
-        EXPECT_EQ(ReadNode(kShipmode), c.written);
-        EXPECT_EQ(ReadNode(kMarker), "");
+        EXPECT_EQ(ReadNode(node), c.written);
+        EXPECT_EQ(NodeExists(kMarker), isShip);
     }
 }
 
-TEST_F(TestWritesTest, ShipmodeWriteFailingCreatesNoMarker) {
+struct WriteFailure {
+    const char *scene;
+    bool missing;  // else the write fails
+    int code;
+    std::string fields;
+};
+
+TEST_F(TestWritesTest, FailedShipmodeOrStandbyWriteCreatesNoMarker) {
+    const WriteFailure cases[] = {
+        {"enable_shipmode", true, 1, Shipmode(1, 30)},
+        {"enable_shipmode", false, 1, Shipmode(1, 30)},
+        {"rt_standby_test", true, 1, Standby(1, 30)},
+        {"rt_standby_test", false, 3, Standby(1, 30)},
+    };
     fs::create_directories(HostPath(kMarkerDir));
-    for (bool missing : {true, false}) {
-        SCOPED_TRACE(missing ? "node missing" : "write fails");
-        if (missing) {
-            MakeMissing(kShipmode);
+    for (const WriteFailure &c : cases) {
+        SCOPED_TRACE(std::string(c.scene) + (c.missing ? " node missing" : " write fails"));
+        const char *node = std::strcmp(c.scene, "enable_shipmode") == 0 ? kShipmode : kStandby;
+        if (c.missing) {
+            MakeMissing(node);
         } else {
-            MakeUnwritable(kShipmode);
+            MakeUnwritable(node);
         }
-        const Outcome out = Set("enable_shipmode", "1#30");
-        EXPECT_EQ(out.code, 1);
-        EXPECT_EQ(out.lines,
-                  (std::vector<std::string>{Shipmode(1, 30), E(std::string("KvPwrWrite ") +
-                                                               (missing ? "open: " : "write: ") +
-                                                               kShipmode + " err; 2\n")}));
+        const Outcome out = Set(c.scene, "1#30");
+        EXPECT_EQ(out.code, c.code);
+        const std::string failed =
+            std::string("KvPwrWrite ") + (c.missing ? "open: " : "write: ") + node + " err; 2\n";
+        EXPECT_EQ(out.lines, (std::vector<std::string>{c.fields, E(failed)}));
         EXPECT_FALSE(NodeExists(kMarker));
     }
 }
@@ -407,51 +452,6 @@ TEST_F(TestWritesTest, ShipmodeMarkerIsCreatedSafelyAndNeverRewritten) {
     EXPECT_FALSE(NodeExists(kMarkerDir));
     EXPECT_EQ(ReadNode(kShipmode), "60");
     umask(oldMask);
-}
-
-std::string Standby(int enable, int time) {
-    return I("[KvConverseStandbyTestValue] standby_test enable_test:" + std::to_string(enable) +
-             " test_time:" + std::to_string(time) + "\n");
-}
-
-TEST_F(TestWritesTest, StandbyTestWritesTheTimeZeroOrMinusOne) {
-    const std::string apk = I("[KvConverseStandbyTestValue] APK set standby_test wrong param\n");
-    const std::string tooLong = I("[KvConverseStandbyTestValue]set standby_test wrong param\n");
-    const std::string fieldTooLong = I("[KvConverseStandbyTestValue] standby_test wrong param\n");
-    const ValueCase cases[] = {
-        {"1#600", "600", {Standby(1, 600)}},
-        {"0#0", "0", {Standby(0, 0)}},
-        {"1#0", "-1", {Standby(1, 0), apk}},
-        {"2#5", "-1", {Standby(2, 5), apk}},
-        {"1", "-1", {Standby(1, 0), apk}},
-        {"1#-5", "-1", {Standby(1, -5), apk}},
-        {"", "0", {Standby(0, 0)}},
-        {"#1#600", "600", {Standby(1, 600)}},             // empty fields are skipped
-        {"0000001#0000600", "600", {Standby(1, 600)}},    // 15 characters, fields of 7
-        {"0000001##0000600", "-1", {tooLong}},            // 16 characters
-        {"1#1234567", "1234567", {Standby(1, 1234567)}},  // a field of 7
-        {"1#12345678", "-1", {fieldTooLong}},             // a field of 8
-        {"12345678#1", "-1", {fieldTooLong}},
-        {"1#600#9", "600", {Standby(1, 600)}},     // later fields are ignored
-        {"1#600#12345678", "-1", {fieldTooLong}},  // but keep the limit
-    };
-    for (const ValueCase &c : cases) {
-        SCOPED_TRACE("\"" + c.value + "\"");
-        WriteNode(kStandby, kUntouched);
-        const Outcome out = Set("rt_standby_test", c.value);
-        EXPECT_EQ(out.code, 0);
-        EXPECT_EQ(out.lines, c.lines);
-        EXPECT_EQ(ReadNode(kStandby), c.written);
-    }
-
-    MakeMissing(kStandby);
-    EXPECT_EQ(Set("rt_standby_test", "1#600").code, 1);
-    MakeUnwritable(kStandby);
-    const Outcome out = Set("rt_standby_test", "1#600");
-    EXPECT_EQ(out.code, 3);
-    EXPECT_EQ(out.lines,
-              (std::vector<std::string>{
-                  Standby(1, 600), E(std::string("KvPwrWrite write: ") + kStandby + " err; 2\n")}));
 }
 
 struct AcrCase {
