@@ -24,7 +24,6 @@ std::string gScriptPath;
 std::deque<std::string> gScript;
 std::vector<std::string> gSaw;
 std::vector<OemCall> gOemCalls;
-std::set<int> gFailRead;
 std::set<int> gFailWrite;
 
 int RawOpen(const char *path, int flags, mode_t mode = 0) {
@@ -42,11 +41,9 @@ std::string RawRead(const char *path) {
 }
 
 void RawStore(const char *path, const std::string &text) {
+    // A script that cannot be played would make the test see another node.
     int fd = RawOpen(path, O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) return;
-    if (write(fd, text.data(), text.size()) < 0) {
-        // The read that follows shows what the node holds.
-    }
+    if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) abort();
     close(fd);
 }
 
@@ -94,11 +91,6 @@ std::vector<OemCall> OemCalls() {
     return gOemCalls;
 }
 
-void FailOemRead(int id) {
-    std::lock_guard<std::mutex> lock(gLock);
-    gFailRead.insert(id);
-}
-
 void FailOemWrite(int id) {
     std::lock_guard<std::mutex> lock(gLock);
     gFailWrite.insert(id);
@@ -111,7 +103,6 @@ void ResetStandIns() {
     gScript.clear();
     gSaw.clear();
     gOemCalls.clear();
-    gFailRead.clear();
     gFailWrite.clear();
 }
 
@@ -149,7 +140,6 @@ extern "C" __attribute__((visibility("default"))) int rmt_oeminfo_read(int id, i
     {
         std::lock_guard<std::mutex> lock(gLock);
         gOemCalls.push_back({false, id, length});
-        if (gFailRead.count(id) != 0) return 7;
     }
     static const auto next = Platform<int (*)(int, int, void *)>("rmt_oeminfo_read");
     return next(id, length, buffer);

@@ -1,8 +1,8 @@
 // Stand-ins that the running-test and repair-write tests export from their
 // program: open(2), which records the device opens and can play a script of
 // node texts to the reads of one node, and rmt_oeminfo_read/_write, which
-// record every call, fail the records a test names and otherwise hand on to
-// the platform stand-in.
+// record every call, fail the writes of a record a test names and otherwise
+// hand on to the platform stand-in.
 #pragma once
 
 #include <string>
@@ -36,8 +36,7 @@ struct OemCall {
     bool operator==(const OemCall &) const = default;
 };
 std::vector<OemCall> OemCalls();
-// Every read (or write) of record id answers 7, a failure.
-void FailOemRead(int id);
+// Every write of record id answers 7, a failure.
 void FailOemWrite(int id);
 
 // Forgets the calls, the script and the failures.
