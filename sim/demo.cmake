@@ -68,3 +68,11 @@ chargerctl(--root ${ROOT} --soh-service get smart_charging smart_charge_enable)
 chargerctl(--root ${ROOT} --soh-service set smart_charge_enable 0)
 show(/soh/values)
 chargerctl(--root ${ROOT} --soh-service get smart_charging smart_charge_enable)
+
+# A repair write: "board_changed" set to 1 stores the main board changed state
+# (bytes 256-259, little-endian) in the battery record, OEM-information record
+# 12; the board_changed read answers from that record.
+chargerctl(--root ${ROOT} set board_changed 1)
+file(READ "${ROOT}/oeminfo/12" state OFFSET 256 LIMIT 4 HEX)
+say("  /oeminfo/12 bytes 256-259: ${state}")
+chargerctl(--root ${ROOT} get board_changed)

@@ -68,3 +68,21 @@ int KvWriteTuning(const KvWriteScene &scene, const char *testScene, const char *
 int KvSetChargerLimit(const KvWriteScene &scene, const char *testScene, const char *value);
 int KvReportDmd(const KvWriteScene &scene, const char *testScene, const char *value);
 int KvSetFgIndex(const KvWriteScene &scene, const char *testScene, const char *value);
+
+// Running-test writes with parameters, ship mode and the repair records
+// (test_writes.cpp).
+int KvPwrSocControl(const KvWriteScene &scene, const char *testScene, const char *value);
+int KvSetShipmode(const KvWriteScene &scene, const char *testScene, const char *value);
+int KvSetStandbyTest(const KvWriteScene &scene, const char *testScene, const char *value);
+int KvSetAcrRtDetect(const KvWriteScene &scene, int32_t value);
+int KvPwrSetFgAux2Repair(const KvWriteScene &scene, const char *testScene, const char *value);
+int KvPwrSetBoardChangedState(const KvWriteScene &scene, const char *testScene, const char *value);
+extern "C" {
+// The number a ship-mode value "module#delay" writes: the delay, or -1 for a
+// value of 10 characters or more or a field of 5 or more.
+int32_t KvConverseShipmodeValue(const char *value);
+// The number a standby-test value "enable#time" writes: time for enable 1 and
+// a positive time, 0 for "0#0", else -1 (also for a value of 16 characters or
+// more or a field of 8 or more).
+int32_t KvConverseStandbyTestValue(const char *value);
+}

@@ -23,8 +23,8 @@ constexpr KvWriteScene Record(KvSceneId id, const char *node, const char *first,
     return {id, nullptr, KvWriteNodeValue, node, first, second, mode, failure};
 }
 
-constexpr KvWriteScene Integer(KvSceneId id, KvIntHandler handler) {
-    return {id, nullptr, handler, nullptr, nullptr, nullptr, 0, nullptr};
+constexpr KvWriteScene Integer(KvSceneId id, KvIntHandler handler, const char *node = nullptr) {
+    return {id, nullptr, handler, node, nullptr, nullptr, 0, nullptr};
 }
 
 // A scene of the integer family whose handler is not built yet.
@@ -43,13 +43,13 @@ constexpr KvWriteScene kKvWriteScenes[] = {
     Value(kCoulCali, "/sys/class/kv_power/coul/coul_data/cali_adc", "%s coul cali fail\n"),
     Text(kWlcMmiStart, KvWriteNodeText, "/sys/devices/platform/zunra_ptst/wlc_mmi/start"),
     Value(kWirelessTxTest, "/sys/class/kv_power/charger/wireless_tx/tx_open", "%s %s tx fail\n"),
-    IntegerToCome(kAcrRtDetect),
+    Integer(kAcrRtDetect, KvSetAcrRtDetect, "/sys/class/kv_power/charger/acr/acr_rt_detect"),
     IntegerToCome(kChargeModeSetting),
     Value(kWirelessAuxTxTest, "/sys/class/kv_power/charger/wireless_aux_tx/tx_open",
           "%s %s aux tx fail\n"),
     Text(kSmartChargeEnable, KvSohPassThrough),
     Text(kSmartChargeSupport, KvSohPassThrough),
-    TextToCome(kSocControl),
+    Text(kSocControl, KvPwrSocControl),
     Text(kVtermDec, KvWriteTuning, "/sys/class/kv_power/interface/vterm_dec"),
     Text(kIchgRatio, KvWriteTuning, "/sys/class/kv_power/interface/ichg_ratio"),
     Text(kIchgLimit, KvSetChargerLimit, "/sys/class/kv_power/interface/ichg_limit"),
@@ -71,9 +71,9 @@ constexpr KvWriteScene kKvWriteScenes[] = {
           "%s micro short circuit clear failed\n"),
     Value(kFgType, "/proc/battery_leakage/fg_type", "%s micro short circuit fg type failed\n"),
     TextToCome(kQ4Discharge),
-    TextToCome(kEnableShipmode),
-    TextToCome(kFgAux2Repair),
-    TextToCome(kBoardChanged),
+    Text(kEnableShipmode, KvSetShipmode, "/sys/class/kv_power/charger/charge_data/enable_shipmode"),
+    Text(kFgAux2Repair, KvPwrSetFgAux2Repair),
+    Text(kBoardChanged, KvPwrSetBoardChangedState),
     IntegerToCome(kAuxBuckChrgOnly),
     Text(kFgIndex, KvSetFgIndex, "/sys/class/kv_power/interface/fg_index"),
     IntegerToCome(kDisableHighVoltCharge),
@@ -82,7 +82,8 @@ constexpr KvWriteScene kKvWriteScenes[] = {
     Text(kThermalDisable, KvWriteNodeText, "/sys/class/kv_power/interface/thermal_disable"),
     Text(kScreenState, KvWriteNodeText, "/sys/class/kv_typec/typec/screen_state"),
     Text(kOtgDisable, KvSetOtgDisable, "/sys/class/kv_typec/typec/otg_disable"),
-    TextToCome(kRtStandbyTest),
+    Text(kRtStandbyTest, KvSetStandbyTest,
+         "/sys/class/kv_power/charger/charge_data/rt_standby_test"),
     Text(kCvDecreasePara, KvWriteNodeText, "/sys/class/kv_power/interface/cv_decrease_para"),
     Value(kBaspDataCollectInfoClear, "/proc/battery_basp_data/basp_data_collect_info_clear",
           "%s basp data collect clear failed\n"),

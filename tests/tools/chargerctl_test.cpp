@@ -543,6 +543,9 @@ TEST_F(ChargerctlTest, DemoWritesLandInTheirNodes) {
     size_t at = values.find("\nsmart_charge_enable=1\n");
     ASSERT_NE(at, std::string::npos) << values;
     values.replace(at, 23, "\nsmart_charge_enable=0\n");
+    std::string &battery = expected["oeminfo/12"];
+    ASSERT_EQ(battery.size(), 260u);
+    battery.replace(256, 4, std::string("\x01\0\0\0", 4));  // the board changed state
     EXPECT_EQ(Snapshot(demo), expected);
 
     // What each write left is shown after it.
@@ -551,7 +554,11 @@ TEST_F(ChargerctlTest, DemoWritesLandInTheirNodes) {
           std::string("    smart_charge_enable=0\n")}) {
         EXPECT_NE(r.out.find(shown), std::string::npos) << shown << r.out;
     }
-    EXPECT_TRUE(r.out.ends_with("smart_charging: 1\nsmart_charge_enable: 0\n")) << r.out;
+    EXPECT_NE(r.out.find("smart_charging: 1\nsmart_charge_enable: 0\n"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("board_changed: ok\n  /oeminfo/12 bytes 256-259: 01000000\n"),
+              std::string::npos)
+        << r.out;
 }
 
 }  // namespace
