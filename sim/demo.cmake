@@ -76,3 +76,6 @@ chargerctl(--root ${ROOT} set board_changed 1)
 file(READ "${ROOT}/oeminfo/12" state OFFSET 256 LIMIT 4 HEX)
 say("  /oeminfo/12 bytes 256-259: ${state}")
 chargerctl(--root ${ROOT} get board_changed)
+
+# The battery and charger at a glance: each figure from its scene, with its unit.
+chargerctl(--root ${ROOT} status)

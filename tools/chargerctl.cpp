@@ -1,80 +1,10 @@
-/*
- * chargerctl(1)
- *
- * NAME
- *     chargerctl - read and change battery and charger state through lib_charger_interface
- *
- * SYNOPSIS
- *     chargerctl [--root DIR] [-v] [--soh-service] get SCENE...
- *     chargerctl [--root DIR] [-v] [--soh-service] set SCENE VALUE
- *     chargerctl [--root DIR] [-v] [--soh-service] dump [--json]
- *     chargerctl scenes
- *     chargerctl [COMMAND] --help
- *
- * DESCRIPTION
- *     A client of the library's exported entry points only: reads go through
- *     KvCommGetPowerState, writes through KvCommSetPowerState. SCENE is a scene name
- *     spelt exactly as 'chargerctl scenes' lists it. Every SCENE is checked against the
- *     scene table before the library is called, so bad input reads and writes nothing.
- *     With --soh-service the tool also hosts, in its own process, the state-of-health
- *     service that the library asks over binder (tools/soh_service.h).
- *
- *     get     Prints one line per SCENE, in the order given: "SCENE: VALUE", where VALUE is
- *             the result text (at most 1024 bytes) without the node's trailing newline; a
- *             value of several lines prints as it is. When the library returns a non-zero
- *             code the line is "SCENE: error CODE (MEANING)". A scene without a read route
- *             gives an empty value.
- *     set     Applies VALUE to SCENE and prints "SCENE: ok" or "SCENE: error CODE (MEANING)".
- *     dump    Reads every scene that has a read route, in table order, and prints a table
- *             of SCENE, ID, RESULT and VALUE. A scene that the library reads as another one
- *             is listed as "SCENE (as OTHER)". Each value is one line: a backslash, control
- *             bytes and bytes that are not valid UTF-8 are escaped (\\, \n, \r, \t, \xHH).
- *             With --json it prints an array of objects {"scene", "id", "readsAs" (only for
- *             such scenes), "result", "value"}, the value without its trailing newline. The
- *             JSON is ASCII: control characters, quotes and backslashes are escaped, every
- *             other non-ASCII character is written \uXXXX, and a byte that is not part of
- *             valid UTF-8 stands for the character U+00XX (its Latin-1 reading), so it
- *             appears as \u00XX.
- *     scenes  Lists the scene table in stored order: position, id, name, read route (for a
- *             scene read as another one, "as OTHER (ID)") and write family.
- *
- * OPTIONS
- *     --root DIR, --root=DIR
- *             Use the simulated device below DIR: sets CHARGER_DEVICE_ROOT before the first
- *             call. Without it CHARGER_DEVICE_ROOT from the environment applies, or the real
- *             device paths when that is unset or empty.
- *     -v, --verbose
- *             Show the library's log lines on stderr ("P/tag: message"). Without it they
- *             are silenced.
- *     --soh-service
- *             Before the command runs, register in this process a state-of-health service
- *             under "soh.service" that answers from the device root's file soh/values and
- *             records every write in it. The file holds "scene=value" lines: the key is the
- *             text before the first '=', compared exactly and case-sensitively, the value
- *             the rest of the line; blank lines, '#' lines and lines without '=' are no
- *             entries, and the first line of a key wins. A read of a scene without an entry
- *             gets an empty answer (the library then uses its defaults). A write sets the
- *             key's line, keeps every other line, and replaces the file atomically; a scene
- *             that is empty or holds '=', a newline or a zero byte, or a value that holds a
- *             newline or a zero byte, is refused and nothing is written. The library asks
- *             the service only while the property vendor.soh_service is "start"; otherwise
- *             its defaults answer reads and its writes fail. Needs a device root.
- *     --json  (dump only) Print JSON instead of a table.
- *     -h, --help
- *             Print help (for COMMAND, when one is named) and exit 0.
- *     --      End of options. Any other argument that begins with '-' and is not a negative
- *             number is an option.
- *
- * EXIT STATUS
- *     0   every read or write returned 0; dump: the table was printed, whatever the codes
- *     1   the library returned a non-zero code for at least one scene
- *     2   usage error: unknown command or option, missing or extra argument
- *     3   a SCENE that is not in the scene table; nothing was read or written
- *     4   the device root is missing, not a directory, or cannot be read; nothing was
- *         read or written
- *     5   the output could not be written
- *     6   the state-of-health service could not be registered; nothing was read or written
- */
+// chargerctl: reads and changes battery and charger state through the exported
+// entry points of lib_charger_interface (reads through KvCommGetPowerState,
+// writes through KvCommSetPowerState), against the device or a simulated one
+// below a device root. The help text is the documentation: 'chargerctl
+// --help-all' prints all of it, and the man page chargerctl(1) is made from
+// that at build time. tools/chargerctl.bash completes commands, options and
+// scene names.
 #include <android/log.h>
 #include <unistd.h>
 
@@ -89,8 +19,11 @@
 #include <string_view>
 #include <vector>
 
+#include "battery_status.h"
+#include "charger_bounded.h"
 #include "charger_interface.h"
 #include "core/scene_table.h"
+#include "sample_pacer.h"
 #include "soh_service.h"
 #include "text_forms.h"
 
@@ -111,7 +44,8 @@ enum ExitStatus : int {
 
 constexpr std::string_view kExitStatusHelp =
     "Exit status:\n"
-    "  0  every read or write returned 0; dump: the table was printed, whatever the codes\n"
+    "  0  every read or write returned 0; dump, status: the report was printed, whatever\n"
+    "     the codes; watch: it stopped after --count samples or on SIGINT or SIGTERM\n"
     "  1  the library returned a non-zero code for at least one scene\n"
     "  2  usage error: unknown command or option, missing or extra argument\n"
     "  3  a SCENE that is not in the scene table; nothing was read or written\n"
@@ -121,12 +55,16 @@ constexpr std::string_view kExitStatusHelp =
 
 constexpr std::string_view kOptionsHelp =
     "Options:\n"
-    "  --root DIR     use the simulated device below DIR (sets CHARGER_DEVICE_ROOT);\n"
-    "                 without it CHARGER_DEVICE_ROOT or the real device paths apply\n"
-    "  -v, --verbose  show the library's log lines on stderr\n"
+    "  --root DIR     use the simulated device below DIR (sets CHARGER_DEVICE_ROOT;\n"
+    "                 also --root=DIR); without it CHARGER_DEVICE_ROOT or the real\n"
+    "                 device paths apply\n"
+    "  -v, --verbose  show the library's log lines on stderr (\"P/tag: message\"), as\n"
+    "                 ANDROID_LOG_TAGS filters them\n"
     "  --soh-service  serve the state-of-health service from <root>/soh/values\n"
     "                 (\"scene=value\" lines; asked while vendor.soh_service=start)\n"
-    "  -h, --help     show help\n"
+    "  -h, --help     show help; --help-all shows the help of every command\n"
+    "  --version      show the versions of chargerctl, the library and its bounded\n"
+    "                 functions\n"
     "  --             end of options\n";
 
 // ---------------------------------------------------------------- result codes
@@ -244,21 +182,7 @@ std::string RightAligned(std::string_view text, size_t width) {
 
 void SilentLogger(const __android_log_message * /*message*/) {}
 
-void StderrLogger(const __android_log_message *m) {
-    static constexpr char kLetters[] = "??VDIWEFS";
-    char letter =
-        (m->priority >= 0 && m->priority <= ANDROID_LOG_SILENT) ? kLetters[m->priority] : '?';
-    std::string_view text = WithoutTrailingNewline(m->message ? m->message : "");
-    std::fprintf(stderr, "%c/%s: %.*s\n", letter, m->tag ? m->tag : "",
-                 static_cast<int>(text.size()), text.data());
-}
-
 // ---------------------------------------------------------------- library calls
-
-struct Reading {
-    int code;
-    std::string text;  // the result buffer as text of at most CHARGER_RESULT_SIZE bytes
-};
 
 Reading ReadScene(const KvSceneRecord &scene) {
     char result[CHARGER_RESULT_SIZE + 1] = {};  // the extra byte stays zero
@@ -270,6 +194,14 @@ Reading ReadScene(const KvSceneRecord &scene) {
 
 struct Invocation;
 
+// The options that only some commands take.
+enum CommandOption : unsigned {
+    kJsonOption = 1u << 0,
+    kCsvOption = 1u << 1,
+    kPaceOptions = 1u << 2,    // --interval and --count
+    kDeviceOptions = 1u << 3,  // --root, -v, --soh-service: the command reads or writes
+};
+
 struct Command {
     std::string_view name;
     std::string_view operands;  // as in the usage line
@@ -277,10 +209,17 @@ struct Command {
     std::string_view details;
     size_t minOperands;
     size_t maxOperands;
-    bool acceptsJson;
-    bool usesDevice;
+    unsigned options;  // CommandOption bits
     int (*run)(const Invocation &);
 };
+
+enum class WatchForm { kLines, kJson, kCsv };
+
+// watch --interval: from 1 ms to one day, 1 s when not given.
+constexpr long long kDefaultIntervalMs = 1000;
+constexpr long long kMaxIntervalMs = 86400LL * 1000;
+// watch --count: at most this many samples.
+constexpr unsigned long long kMaxCount = 1000000000000ULL;
 
 struct Invocation {
     const Command *command = nullptr;
@@ -289,7 +228,12 @@ struct Invocation {
     bool verbose = false;
     bool sohService = false;
     bool help = false;
+    bool helpAll = false;
+    bool version = false;
     bool json = false;
+    bool csv = false;
+    std::optional<long long> intervalMs;
+    std::optional<unsigned long long> count;
 };
 
 // Every name must be in the table; the first unknown one is reported.
@@ -307,22 +251,63 @@ int ResolveScenes(std::span<const std::string_view> names,
     return kExitOk;
 }
 
+// "SCENE: VALUE", or "SCENE: error CODE (MEANING)" for a non-zero code.
+std::string GetLine(const KvSceneRecord &scene, const Reading &reading) {
+    std::string line(NameOf(scene));
+    line += ": ";
+    if (reading.code == 0) {
+        line += WithoutTrailingNewline(reading.text);
+    } else {
+        line += ErrorText(reading.code);
+    }
+    return line;
+}
+
+struct DumpRow {
+    const KvSceneRecord *scene;
+    const KvSceneRecord *readsAs;  // null unless the scene reads as another one
+    Reading reading;
+};
+
+// The members of one scene's object, each "name": value, in a fixed order.
+std::vector<std::string> JsonMembers(const DumpRow &row) {
+    std::vector<std::string> members;
+    members.push_back("\"scene\": " + JsonString(NameOf(*row.scene)));
+    members.push_back("\"id\": " + std::to_string(row.scene->id));
+    if (row.readsAs != nullptr) {
+        members.push_back("\"readsAs\": " + JsonString(NameOf(*row.readsAs)));
+    }
+    members.push_back("\"result\": " + std::to_string(row.reading.code));
+    members.push_back("\"value\": " + JsonString(WithoutTrailingNewline(row.reading.text)));
+    return members;
+}
+
+// An array of one object per row, two-space indentation.
+std::string JsonRows(const std::vector<DumpRow> &rows) {
+    if (rows.empty()) return "[]\n";
+    std::string out = "[";
+    for (const DumpRow &row : rows) {
+        out += &row == &rows.front() ? "\n  {" : ",\n  {";
+        const std::vector<std::string> members = JsonMembers(row);
+        for (const std::string &member : members) {
+            out += (&member == &members.front() ? "\n    " : ",\n    ") + member;
+        }
+        out += "\n  }";
+    }
+    return out + "\n]\n";
+}
+
 int RunGet(const Invocation &inv) {
     std::vector<const KvSceneRecord *> scenes;
     if (int rc = ResolveScenes(inv.operands, scenes); rc != kExitOk) return rc;
     int status = kExitOk;
+    std::vector<DumpRow> rows;
     for (const KvSceneRecord *scene : scenes) {
-        Reading reading = ReadScene(*scene);
-        std::string line(NameOf(*scene));
-        line += ": ";
-        if (reading.code == 0) {
-            line += WithoutTrailingNewline(reading.text);
-        } else {
-            line += ErrorText(reading.code);
-            status = kExitLibraryCode;
-        }
-        Print(line + "\n");
+        rows.push_back({scene, ReadsAs(*scene), ReadScene(*scene)});
+        if (rows.back().reading.code != 0) status = kExitLibraryCode;
+        if (!inv.json) Print(GetLine(*scene, rows.back().reading) + "\n");
     }
+    if (inv.json) Print(JsonRows(rows));
     return status;
 }
 
@@ -336,12 +321,6 @@ int RunSet(const Invocation &inv) {
           "\n");
     return code == 0 ? kExitOk : kExitLibraryCode;
 }
-
-struct DumpRow {
-    const KvSceneRecord *scene;
-    const KvSceneRecord *readsAs;  // null unless the scene reads as another one
-    Reading reading;
-};
 
 std::vector<DumpRow> ReadRoutedScenes() {
     std::vector<DumpRow> rows;
@@ -371,26 +350,68 @@ std::string DumpTable(const std::vector<DumpRow> &rows) {
     return out;
 }
 
-// Two-space indentation, members in a fixed order.
-std::string DumpJson(const std::vector<DumpRow> &rows) {
-    if (rows.empty()) return "[]\n";
-    std::string out = "[";
-    for (const DumpRow &row : rows) {
-        out += &row == &rows.front() ? "\n  {\n" : ",\n  {\n";
-        out += "    \"scene\": " + JsonString(NameOf(*row.scene)) + ",\n";
-        out += "    \"id\": " + std::to_string(row.scene->id) + ",\n";
-        if (row.readsAs != nullptr) {
-            out += "    \"readsAs\": " + JsonString(NameOf(*row.readsAs)) + ",\n";
-        }
-        out += "    \"result\": " + std::to_string(row.reading.code) + ",\n";
-        out += "    \"value\": " + JsonString(WithoutTrailingNewline(row.reading.text)) + "\n  }";
-    }
-    return out + "\n]\n";
-}
-
 int RunDump(const Invocation &inv) {
     std::vector<DumpRow> rows = ReadRoutedScenes();
-    Print(inv.json ? DumpJson(rows) : DumpTable(rows));
+    Print(inv.json ? JsonRows(rows) : DumpTable(rows));
+    return kExitOk;
+}
+
+int RunStatus(const Invocation &inv) {
+    StatusReport report =
+        BuildStatus([](KvSceneId id) { return ReadScene(*kv::SceneById(KvIdNumber(id))); });
+    Print(inv.json ? StatusJson(report) : StatusText(report));
+    return kExitOk;
+}
+
+// Writes text out at once; false when the output cannot take it.
+bool Emit(std::string_view text) {
+    Print(text);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout);
+}
+
+std::string CsvHeader(const std::vector<const KvSceneRecord *> &scenes) {
+    std::string header = "time,elapsed_s";
+    for (const KvSceneRecord *scene : scenes) header += "," + CsvField(NameOf(*scene));
+    return header + "\n";
+}
+
+int RunWatch(const Invocation &inv) {
+    std::vector<const KvSceneRecord *> scenes;
+    if (int rc = ResolveScenes(inv.operands, scenes); rc != kExitOk) return rc;
+    const WatchForm form = inv.csv    ? WatchForm::kCsv
+                           : inv.json ? WatchForm::kJson
+                                      : WatchForm::kLines;
+    SamplePacer pacer(inv.intervalMs.value_or(kDefaultIntervalMs));
+    if (form == WatchForm::kCsv && !Emit(CsvHeader(scenes))) return kExitOutput;
+    std::vector<std::optional<Reading>> last(scenes.size());
+    for (unsigned long long sample = 1;; ++sample) {
+        const std::string time = LocalTimestamp();
+        const long long elapsedMs = pacer.ElapsedMs();
+        std::string out;
+        std::string row = CsvField(time) + "," + FixedDecimal(elapsedMs, 3, 3);
+        for (size_t i = 0; i < scenes.size(); ++i) {
+            DumpRow now{scenes[i], ReadsAs(*scenes[i]), ReadScene(*scenes[i])};
+            const bool changed =
+                !last[i] || last[i]->code != now.reading.code || last[i]->text != now.reading.text;
+            if (form == WatchForm::kCsv) {
+                row += ",";
+                if (now.reading.code == 0) {
+                    row += CsvField(WithoutTrailingNewline(now.reading.text));
+                }
+            } else if (changed && form == WatchForm::kLines) {
+                out += time + " " + GetLine(*now.scene, now.reading) + "\n";
+            } else if (changed) {
+                out += "{\"time\": " + JsonString(time);
+                for (const std::string &member : JsonMembers(now)) out += ", " + member;
+                out += "}\n";
+            }
+            last[i] = std::move(now.reading);
+        }
+        if (form == WatchForm::kCsv) out = row + "\n";
+        if (!Emit(out)) return kExitOutput;
+        if (inv.count && sample >= *inv.count) break;
+        if (!pacer.WaitForNext()) break;
+    }
     return kExitOk;
 }
 
@@ -415,19 +436,23 @@ int RunScenes(const Invocation & /*inv*/) {
 }
 
 constexpr Command kCommands[] = {
-    {"get", "SCENE...", "print the value of each SCENE",
+    {"get", "SCENE... [--json]", "print the value of each SCENE",
      "Reads each SCENE with KvCommGetPowerState and prints one line per scene, in the\n"
-     "order given: \"SCENE: VALUE\", the value text without the node's trailing newline,\n"
-     "or \"SCENE: error CODE (MEANING)\" when the library returns a non-zero code. A scene\n"
-     "without a read route gives an empty value. Every SCENE is checked before the first\n"
-     "read. Exit status 0 only when every read returned 0.\n",
-     1, SIZE_MAX, false, true, RunGet},
+     "order given: \"SCENE: VALUE\", the value text without the node's trailing newline\n"
+     "(a value of several lines prints as it is), or \"SCENE: error CODE (MEANING)\" when\n"
+     "the library returns a non-zero code. A scene without a read route gives an empty\n"
+     "value. Every SCENE is checked before the first read. Exit status 0 only when every\n"
+     "read returned 0.\n"
+     "\n"
+     "  --json  print an array with one object per SCENE, in the order given, as dump\n"
+     "          --json writes them.\n",
+     1, SIZE_MAX, kJsonOption | kDeviceOptions, RunGet},
     {"set", "SCENE VALUE", "apply VALUE to SCENE",
      "Calls KvCommSetPowerState with SCENE and VALUE and prints \"SCENE: ok\" or\n"
      "\"SCENE: error CODE (MEANING)\". An unknown SCENE is refused before anything is\n"
      "written. Exit status 0 only when the write returned 0. A VALUE that begins with\n"
      "'-' and is not a negative number follows \"--\".\n",
-     2, 2, false, true, RunSet},
+     2, 2, kDeviceOptions, RunSet},
     {"dump", "[--json]", "read every scene that has a read route",
      "Reads every scene that has a read route, in table order, and prints a table of\n"
      "SCENE, ID, RESULT and VALUE; a scene read as another one shows as \"SCENE (as OTHER)\".\n"
@@ -435,13 +460,53 @@ constexpr Command kCommands[] = {
      "bytes and bytes that are not valid UTF-8. Exit status 0 once the table is printed.\n"
      "\n"
      "  --json  print an array of {\"scene\", \"id\", \"readsAs\" (only for a scene read as\n"
-     "          another), \"result\", \"value\"} instead. The JSON is ASCII; a byte that is\n"
-     "          not part of valid UTF-8 stands for U+00XX and appears as \\u00XX.\n",
-     0, 0, true, true, RunDump},
+     "          another), \"result\", \"value\"} instead, the value without its trailing\n"
+     "          newline. The JSON is ASCII: quotes, backslashes and control characters are\n"
+     "          escaped, every other non-ASCII character is written \\uXXXX, and a byte\n"
+     "          that is not part of valid UTF-8 stands for U+00XX and appears as \\u00XX.\n",
+     0, 0, kJsonOption | kDeviceOptions, RunDump},
+    {"status", "[--json]", "the battery and charger at a glance, in units",
+     "Reads the battery and charger scenes once and prints what they say, like dumpsys\n"
+     "battery or upower -d: one line per figure under the headings battery and charger,\n"
+     "and main battery and aux battery on a device with two batteries (a battery\n"
+     "identity, Battery_SN, of two non-empty lines). Each figure is computed from its\n"
+     "scene's value and printed with its unit. A scene that fails, gives no value or\n"
+     "gives a value the figure cannot use shows as \"unavailable (SCENE: REASON)\",\n"
+     "never as a value of the tool's own. Exit status 0 once the report is printed.\n"
+     "\n"
+     "The figures, their scenes and units:\n"
+     "%STATUS_FIELDS%"
+     "\n"
+     "  --json  print one object instead: \"batteries\" (1 or 2), then every figure\n"
+     "          under a key that ends with its unit (voltage_v, current_a,\n"
+     "          temperature_celsius, design_capacity_mah, ...): numbers as numbers,\n"
+     "          yes and no as true and false, text as strings, and null for a figure\n"
+     "          that is unavailable.\n",
+     0, 0, kJsonOption | kDeviceOptions, RunStatus},
+    {"watch", "SCENE... [--interval S] [--count N] [--json|--csv]",
+     "print each change of the SCENEs' values",
+     "Reads the SCENEs now and then every interval, and prints a line for each scene\n"
+     "whose value or result code changed since the sample before, every scene at the\n"
+     "first sample: \"TIME SCENE: VALUE\" or \"TIME SCENE: error CODE (MEANING)\", TIME\n"
+     "being the local time in RFC 3339 form with milliseconds\n"
+     "(2025-01-31T14:05:09.250+01:00). Each sample is written out before the next one\n"
+     "is taken. It stops after --count samples, or when it receives SIGINT (Ctrl-C) or\n"
+     "SIGTERM, with exit status 0; a signal never cuts a sample short.\n"
+     "\n"
+     "  --interval S  seconds from one sample to the next: above 0, at most 86400, with\n"
+     "                at most three decimals (default 1)\n"
+     "  --count N     stop after N samples\n"
+     "  --json        one line per change instead, an object {\"time\", \"scene\", \"id\",\n"
+     "                \"readsAs\" (only for a scene read as another), \"result\",\n"
+     "                \"value\"} as dump --json writes them\n"
+     "  --csv         a header \"time,elapsed_s,SCENE...\", then one row per sample,\n"
+     "                changed or not: the time, the seconds since the first sample and\n"
+     "                each value, quoted as RFC 4180 quotes; empty after a failed read\n",
+     1, SIZE_MAX, kJsonOption | kCsvOption | kPaceOptions | kDeviceOptions, RunWatch},
     {"scenes", "", "list the scene table with read routes and write families",
      "Lists the scene table in stored order: position, id, name, read route (\"as OTHER\n"
      "(ID)\" for a scene read as another one) and write family.\n",
-     0, 0, false, false, RunScenes},
+     0, 0, 0, RunScenes},
 };
 
 const Command *FindCommand(std::string_view name) {
@@ -451,9 +516,32 @@ const Command *FindCommand(std::string_view name) {
     return nullptr;
 }
 
+// "get, dump, status and watch": the commands that take all of the options.
+std::string CommandsTaking(unsigned options) {
+    std::vector<std::string_view> names;
+    for (const Command &command : kCommands) {
+        if ((command.options & options) == options) names.push_back(command.name);
+    }
+    std::string text;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
+        text += names[i];
+    }
+    return text;
+}
+
+std::string CommandDetails(const Command &command) {
+    std::string details(command.details);
+    constexpr std::string_view kFields = "%STATUS_FIELDS%";
+    if (size_t at = details.find(kFields); at != std::string::npos) {
+        details.replace(at, kFields.size(), StatusFieldsHelp());
+    }
+    return details;
+}
+
 std::string UsageLine(const Command &command) {
     std::string line = "Usage: chargerctl ";
-    if (command.usesDevice) line += "[--root DIR] [-v] [--soh-service] ";
+    if (command.options & kDeviceOptions) line += "[--root DIR] [-v] [--soh-service] ";
     line += command.name;
     if (!command.operands.empty()) line += " " + std::string(command.operands);
     return line + "\n";
@@ -462,13 +550,16 @@ std::string UsageLine(const Command &command) {
 std::string GeneralHelp() {
     std::string text =
         "Usage: chargerctl [--root DIR] [-v] [--soh-service] COMMAND [ARGUMENTS]\n"
+        "  or:  chargerctl --version\n"
         "\n"
         "Reads and changes battery and charger state through lib_charger_interface.\n"
         "\n"
         "Commands:\n";
     for (const Command &command : kCommands) {
+        // The operands up to the first optional one.
         std::string synopsis(command.name);
-        if (!command.operands.empty()) synopsis += " " + std::string(command.operands);
+        std::string_view operands = command.operands.substr(0, command.operands.find(" ["));
+        if (!operands.empty() && operands.front() != '[') synopsis += " " + std::string(operands);
         text += "  " + Padded(synopsis, 16) + "  " + std::string(command.summary) + "\n";
     }
     text += "\n" + std::string(kOptionsHelp) +
@@ -479,9 +570,49 @@ std::string GeneralHelp() {
 }
 
 std::string CommandHelp(const Command &command) {
-    std::string text = UsageLine(command) + "\n" + std::string(command.details);
-    if (command.usesDevice) text += "\n" + std::string(kOptionsHelp) + "\n" + ResultCodesHelp();
+    std::string text = UsageLine(command) + "\n" + CommandDetails(command);
+    if (command.options & kDeviceOptions) {
+        text += "\n" + std::string(kOptionsHelp) + "\n" + ResultCodesHelp();
+    }
     return text + "\n" + std::string(kExitStatusHelp);
+}
+
+constexpr std::string_view kSohServiceHelp =
+    "\nThe state-of-health service:\n"
+    "  With --soh-service, before the command runs, chargerctl registers in its own process\n"
+    "  a state-of-health service under \"soh.service\" that answers from the device root's\n"
+    "  file soh/values and records every write in it. The file holds \"scene=value\" lines:\n"
+    "  the key is the text before the first '=', compared exactly, the value the rest of\n"
+    "  the line; blank lines, '#' lines and lines without '=' are no entries, and the first\n"
+    "  line of a key wins. A read of a scene without an entry gets an empty answer (the\n"
+    "  library then uses its defaults). A write sets the key's line, keeps every other\n"
+    "  line and replaces the file atomically; a scene that is empty or holds '=', a newline\n"
+    "  or a zero byte, or a value that holds a newline or a zero byte, is refused and\n"
+    "  nothing is written. The library asks the service only while the property\n"
+    "  vendor.soh_service is \"start\"; otherwise its defaults answer reads and its writes\n"
+    "  fail.\n";
+
+// The general help and every command's: the text the man page is made of.
+std::string AllHelp() {
+    std::string text = GeneralHelp() + std::string(kSohServiceHelp);
+    for (const Command &command : kCommands) {
+        text += "\nCommand " + std::string(command.name) + ":\n  " + UsageLine(command) + "\n" +
+                CommandDetails(command);
+    }
+    return text;
+}
+
+std::string VersionText() {
+    unsigned short number = 0;
+    const char *bounded = GetKvSecureCVersion(&number);
+    char hex[8];
+    std::snprintf(hex, sizeof(hex), "0x%04X", static_cast<unsigned>(number));
+    return "chargerctl " CHARGER_VERSION
+           "\n"
+           "lib_charger_interface " CHARGER_VERSION
+           "\n"
+           "bounded functions: " +
+           std::string(bounded != nullptr ? bounded : "") + " (version " + hex + ")\n";
 }
 
 // ---------------------------------------------------------------- command line
@@ -491,12 +622,61 @@ bool IsOption(std::string_view arg) {
     return arg.size() > 1 && arg[0] == '-' && !(arg[1] >= '0' && arg[1] <= '9');
 }
 
+// Seconds with at most three decimals, as milliseconds from 1 to kMaxIntervalMs.
+std::optional<long long> ParseInterval(std::string_view text) {
+    size_t point = text.find('.');
+    std::string_view whole = text.substr(0, point);
+    std::string_view fraction = point == std::string_view::npos ? "" : text.substr(point + 1);
+    auto digits = [](std::string_view t) {
+        return std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (whole.empty() || whole.size() > 5 || fraction.size() > 3 || !digits(whole) ||
+        !digits(fraction) || (point != std::string_view::npos && fraction.empty())) {
+        return std::nullopt;
+    }
+    long long ms = std::stoll(std::string(whole)) * 1000;
+    for (size_t i = 0; i < 3; ++i) {
+        ms += (i < fraction.size() ? fraction[i] - '0' : 0) * (i == 0 ? 100 : i == 1 ? 10 : 1);
+    }
+    if (ms < 1 || ms > kMaxIntervalMs) return std::nullopt;
+    return ms;
+}
+
+// A whole number from 1 to kMaxCount.
+std::optional<unsigned long long> ParseCount(std::string_view text) {
+    if (text.empty() || text.size() > 13) return std::nullopt;
+    unsigned long long n = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (n < 1 || n > kMaxCount) return std::nullopt;
+    return n;
+}
+
+// The value of an option that takes one: "--name VALUE" or "--name=VALUE".
+// Returns false when arg is not that option.
+bool OptionValue(std::span<char *const> args, size_t &i, std::string_view name,
+                 std::optional<std::string_view> &value) {
+    std::string_view arg = args[i];
+    if (arg == name) {
+        value = i + 1 < args.size() ? std::optional<std::string_view>(args[++i]) : std::nullopt;
+        return true;
+    }
+    if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=') {
+        value = arg.substr(name.size() + 1);
+        return true;
+    }
+    return false;
+}
+
 // Returns the usage error, if any.
 std::optional<std::string> ParseArguments(std::span<char *const> args, Invocation &inv) {
     std::vector<std::string_view> positional;
     bool optionsEnded = false;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string_view arg = args[i];
+        std::optional<std::string_view> value;
         if (!optionsEnded && arg == "--") {
             optionsEnded = true;
         } else if (optionsEnded || !IsOption(arg)) {
@@ -507,13 +687,26 @@ std::optional<std::string> ParseArguments(std::span<char *const> args, Invocatio
             inv.sohService = true;
         } else if (arg == "-h" || arg == "--help") {
             inv.help = true;
+        } else if (arg == "--help-all") {
+            inv.helpAll = true;
+        } else if (arg == "--version") {
+            inv.version = true;
         } else if (arg == "--json") {
             inv.json = true;
-        } else if (arg == "--root") {
-            if (i + 1 == args.size()) return "option --root needs a directory";
-            inv.root = std::string_view(args[++i]);
-        } else if (arg.starts_with("--root=")) {
-            inv.root = arg.substr(std::string_view("--root=").size());
+        } else if (arg == "--csv") {
+            inv.csv = true;
+        } else if (OptionValue(args, i, "--root", value)) {
+            if (!value) return "option --root needs a directory";
+            inv.root = value;
+        } else if (OptionValue(args, i, "--interval", value)) {
+            inv.intervalMs = value ? ParseInterval(*value) : std::nullopt;
+            if (!inv.intervalMs) {
+                return "option --interval needs seconds above 0 and at most 86400, with at "
+                       "most three decimals";
+            }
+        } else if (OptionValue(args, i, "--count", value)) {
+            inv.count = value ? ParseCount(*value) : std::nullopt;
+            if (!inv.count) return "option --count needs a whole number of samples above 0";
         } else {
             return "unknown option '" + std::string(arg) + "'";
         }
@@ -539,10 +732,25 @@ std::optional<std::string> DeviceRootOf(const Invocation &inv) {
 std::optional<std::string> CheckOperands(const Invocation &inv) {
     if (inv.command == nullptr) return "missing command";
     const Command &command = *inv.command;
-    if (inv.json && !command.acceptsJson) return "option --json applies to dump only";
-    if (inv.sohService && !command.usesDevice) {
-        return "option --soh-service applies to get, set and dump only";
+    struct OptionUse {
+        bool given;
+        const char *name;
+        unsigned needs;
+    };
+    const OptionUse uses[] = {
+        {inv.json, "--json", kJsonOption},
+        {inv.csv, "--csv", kCsvOption},
+        {inv.intervalMs.has_value(), "--interval", kPaceOptions},
+        {inv.count.has_value(), "--count", kPaceOptions},
+        {inv.sohService, "--soh-service", kDeviceOptions},
+    };
+    for (const OptionUse &use : uses) {
+        if (use.given && (command.options & use.needs) == 0) {
+            return "option " + std::string(use.name) + " applies to " + CommandsTaking(use.needs) +
+                   " only";
+        }
     }
+    if (inv.json && inv.csv) return "options --json and --csv exclude each other";
     if (inv.sohService && !DeviceRootOf(inv)) {
         return "option --soh-service needs a device root (--root DIR or CHARGER_DEVICE_ROOT)";
     }
@@ -594,13 +802,22 @@ int Main(std::span<char *const> args) {
     Invocation inv;
     if (std::optional<std::string> error = ParseArguments(args, inv))
         return UsageError(inv, *error);
-    if (inv.help) {
-        Print(inv.command != nullptr ? CommandHelp(*inv.command) : GeneralHelp());
+    if (inv.helpAll || inv.help) {
+        Print(inv.helpAll              ? AllHelp()
+              : inv.command != nullptr ? CommandHelp(*inv.command)
+                                       : GeneralHelp());
+        return kExitOk;
+    }
+    if (inv.version) {
+        Print(VersionText());
         return kExitOk;
     }
     if (std::optional<std::string> error = CheckOperands(inv)) return UsageError(inv, *error);
-    __android_log_set_logger(inv.verbose ? StderrLogger : SilentLogger);
-    std::optional<std::string> root = inv.command->usesDevice ? DeviceRootOf(inv) : std::nullopt;
+    // Under -v the library's lines go to the platform's stderr logger, which
+    // filters them by ANDROID_LOG_TAGS as it does for any program.
+    __android_log_set_logger(inv.verbose ? __android_log_stderr_logger : SilentLogger);
+    const bool usesDevice = (inv.command->options & kDeviceOptions) != 0;
+    std::optional<std::string> root = usesDevice ? DeviceRootOf(inv) : std::nullopt;
     std::string absoluteRoot;
     if (root) {
         if (int rc = PrepareDeviceRoot(*root, absoluteRoot); rc != kExitOk) return rc;

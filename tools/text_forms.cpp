@@ -119,6 +119,23 @@ void AppendCellByte(std::string &out, unsigned char c) {
     }
 }
 
+long long Pow10(int n) {
+    long long p = 1;
+    while (n-- > 0) p *= 10;
+    return p;
+}
+
+std::string ZeroPadded(unsigned long long value, int digits) {
+    std::string text = std::to_string(value);
+    if (text.size() < static_cast<size_t>(digits)) text.insert(0, digits - text.size(), '0');
+    return text;
+}
+
+unsigned long long Magnitude(long long value) {
+    return value < 0 ? 0ULL - static_cast<unsigned long long>(value)
+                     : static_cast<unsigned long long>(value);
+}
+
 }  // namespace
 
 std::string_view WithoutTrailingNewline(std::string_view text) {
@@ -171,6 +188,43 @@ std::string JsonString(std::string_view bytes) {
     }
     out += '"';
     return out;
+}
+
+std::string CsvField(std::string_view bytes) {
+    std::string text = Utf8OrLatin1(bytes);
+    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string FixedDecimal(long long value, int scale, int decimals) {
+    const long long divisor = Pow10(scale - decimals);
+    long long q = value / divisor;
+    const long long r = value % divisor;
+    if (2 * Magnitude(r) >= static_cast<unsigned long long>(divisor) && r != 0) {
+        q += value < 0 ? -1 : 1;
+    }
+    const unsigned long long mag = Magnitude(q);
+    const unsigned long long unit = static_cast<unsigned long long>(Pow10(decimals));
+    std::string text = (q < 0 ? "-" : "") + std::to_string(mag / unit);
+    if (decimals > 0) text += "." + ZeroPadded(mag % unit, decimals);
+    return text;
+}
+
+std::string ExactDecimal(long long value, int scale) {
+    const unsigned long long mag = Magnitude(value);
+    const unsigned long long unit = static_cast<unsigned long long>(Pow10(scale));
+    std::string text = (value < 0 ? "-" : "") + std::to_string(mag / unit);
+    if (mag % unit != 0) {
+        std::string fraction = ZeroPadded(mag % unit, scale);
+        fraction.erase(fraction.find_last_not_of('0') + 1);
+        text += "." + fraction;
+    }
+    return text;
 }
 
 }  // namespace chargerctl

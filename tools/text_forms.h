@@ -1,5 +1,6 @@
-// The two printable forms of a scene's value text: one table cell, and a
-// JSON string that keeps every byte.
+// The printable forms of a scene's value text: one table cell, a JSON string
+// that keeps every byte, and a CSV field; and the decimal forms of scaled
+// integers (a value in µV printed in V).
 #pragma once
 
 #include <string>
@@ -24,5 +25,18 @@ std::string Utf8OrLatin1(std::string_view bytes);
 // control character, for DEL and for each character above U+007F; a character
 // above U+FFFF is written as its UTF-16 surrogate pair.
 std::string JsonString(std::string_view bytes);
+
+// One RFC 4180 field for any bytes, read as Utf8OrLatin1 reads them: quoted,
+// with each quote doubled, when it holds a comma, a quote, CR or LF.
+std::string CsvField(std::string_view bytes);
+
+// value / 10^scale with exactly decimals digits after the point (0 <= decimals
+// <= scale <= 18), rounded half away from zero: FixedDecimal(4123456, 6, 3) is
+// "4.123".
+std::string FixedDecimal(long long value, int scale, int decimals);
+
+// value / 10^scale exactly, without trailing zeros (0 <= scale <= 18), as a
+// JSON number: ExactDecimal(-250000, 6) is "-0.25".
+std::string ExactDecimal(long long value, int scale);
 
 }  // namespace chargerctl

@@ -1,6 +1,8 @@
 #include "support/subprocess.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +28,30 @@ std::string ReadBack(FILE *file) {
     return text;
 }
 
+// Starts program with args, stdin from /dev/null, stdout and stderr on the
+// descriptors given. The child's id, or -1 (a test failure).
+pid_t Start(const std::string &program, const std::vector<std::string> &args, int outFd,
+            int errFd) {
+    std::vector<char *> argv;
+    argv.push_back(const_cast<char *>(program.c_str()));
+    for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, outFd, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, errFd, STDERR_FILENO);
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        ADD_FAILURE() << "cannot start " << program << ": error " << rc;
+        return -1;
+    }
+    return pid;
+}
+
 }  // namespace
 
 RunResult Run(const std::string &program, const std::vector<std::string> &args) {
@@ -38,22 +64,8 @@ RunResult Run(const std::string &program, const std::vector<std::string> &args) 
         if (err) fclose(err);
         return result;
     }
-    std::vector<char *> argv;
-    argv.push_back(const_cast<char *>(program.c_str()));
-    for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, fileno(out), STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, fileno(err), STDERR_FILENO);
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        ADD_FAILURE() << "cannot start " << program << ": error " << rc;
-    } else {
+    pid_t pid = Start(program, args, fileno(out), fileno(err));
+    if (pid > 0) {
         int wstatus = 0;
         pid_t waited;
         do {
@@ -66,6 +78,82 @@ RunResult Run(const std::string &program, const std::vector<std::string> &args) 
     }
     fclose(out);
     fclose(err);
+    return result;
+}
+
+Child::Child(const std::string &program, const std::vector<std::string> &args) {
+    int pipeFds[2];
+    err_ = tmpfile();
+    if (err_ == nullptr || pipe2(pipeFds, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "cannot create the capture files";
+        return;
+    }
+    pid_ = Start(program, args, pipeFds[1], fileno(err_));
+    close(pipeFds[1]);
+    out_ = pipeFds[0];
+}
+
+Child::~Child() {
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    if (out_ >= 0) close(out_);
+    if (err_ != nullptr) fclose(err_);
+}
+
+bool Child::ReadLine(std::string &line, int timeoutMs) {
+    for (;;) {
+        if (size_t end = pending_.find('\n'); end != std::string::npos) {
+            line = pending_.substr(0, end);
+            pending_.erase(0, end + 1);
+            return true;
+        }
+        pollfd p{out_, POLLIN, 0};
+        int ready = poll(&p, 1, timeoutMs);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) {
+            ADD_FAILURE() << "no line from the child within " << timeoutMs << " ms";
+            return false;
+        }
+        char buf[4096];
+        ssize_t n = read(out_, buf, sizeof(buf));
+        if (n <= 0) return false;
+        pending_.append(buf, static_cast<size_t>(n));
+    }
+}
+
+void Child::Signal(int signal) {
+    if (pid_ > 0) kill(pid_, signal);
+}
+
+RunResult Child::Wait(int timeoutMs) {
+    RunResult result{-1, "", ""};
+    if (pid_ <= 0) return result;
+    int wstatus = 0;
+    for (int waitedMs = 0;; waitedMs += 10) {
+        pid_t waited = waitpid(pid_, &wstatus, WNOHANG);
+        if (waited == pid_) break;
+        if (waited < 0 && errno != EINTR) {
+            ADD_FAILURE() << "cannot wait for the child";
+            return result;
+        }
+        if (waitedMs >= timeoutMs) {
+            ADD_FAILURE() << "the child did not end within " << timeoutMs << " ms";
+            kill(pid_, SIGKILL);
+            waitpid(pid_, &wstatus, 0);
+            break;
+        }
+        poll(nullptr, 0, 10);
+    }
+    pid_ = -1;
+    result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    result.out = pending_;
+    pending_.clear();
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(out_, buf, sizeof(buf))) > 0) result.out.append(buf, static_cast<size_t>(n));
+    result.err = ReadBack(err_);
     return result;
 }
 

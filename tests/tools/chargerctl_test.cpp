@@ -12,12 +12,13 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include "charger_bounded.h"
+#include "chargerctl_fixture.h"
 #include "core/scene_table.h"
-#include "support/subprocess.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace chargerctl_test;
 
 std::string NameOf(const KvSceneRecord &scene) { return scene.name; }
 
@@ -35,83 +36,9 @@ std::vector<const KvSceneRecord *> RoutedScenes() {
     return scenes;
 }
 
-// RFC 8259 JSON and nothing else: no comments, no trailing text, no repeated member.
-bool ParseStrictJson(const std::string &text, Json::Value &out) {
-    Json::CharReaderBuilder builder;
-    Json::CharReaderBuilder::strictMode(&builder.settings_);
-    std::string errors;
-    std::istringstream in(text);
-    return Json::parseFromStream(builder, in, &out, &errors);
-}
-
-std::vector<std::string> Lines(const std::string &text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-std::vector<std::string> Words(const std::string &line) {
-    std::vector<std::string> words;
-    std::istringstream in(line);
-    for (std::string word; in >> word;) words.push_back(word);
-    return words;
-}
-
 // A node of the phone that holds a quote, a backslash, control bytes, bytes that
 // are not UTF-8 (a lone 0xFF, a lead byte before '(') and one valid character.
 constexpr std::string_view kHostileBrand = "q\"b\\s\x01\x1f\t\x7f\xff\xc3(\xe2\x82\xac\n";
-
-class ChargerctlTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "chargerctl-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-        root_ = dir_ + "/phone";
-        fs::copy(SIM_PHONE_ROOT, root_, fs::copy_options::recursive);
-    }
-
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-
-    // "{root}" in an argument stands for the phone's copy.
-    tools_test::RunResult Chargerctl(std::vector<std::string> args) const {
-        for (std::string &arg : args) {
-            if (size_t at = arg.find("{root}"); at != std::string::npos) arg.replace(at, 6, root_);
-        }
-        return tools_test::Run(CHARGERCTL_PATH, args);
-    }
-
-    void WriteNode(const std::string &devicePath, std::string_view content) const {
-        std::ofstream out(root_ + devicePath, std::ios::binary | std::ios::trunc);
-        out.write(content.data(), static_cast<std::streamsize>(content.size()));
-        ASSERT_TRUE(out.good()) << devicePath;
-    }
-
-    void RemoveNode(const std::string &devicePath) const {
-        ASSERT_TRUE(fs::remove(root_ + devicePath));
-    }
-
-    // Every file below the phone's copy (or below root) with its bytes.
-    std::map<std::string, std::string> Snapshot() const { return Snapshot(root_); }
-    static std::map<std::string, std::string> Snapshot(const std::string &root) {
-        std::map<std::string, std::string> files;
-        for (const fs::directory_entry &e : fs::recursive_directory_iterator(root)) {
-            if (!e.is_regular_file()) continue;
-            std::ifstream in(e.path(), std::ios::binary);
-            std::ostringstream bytes;
-            bytes << in.rdbuf();
-            files[fs::relative(e.path(), root).string()] = bytes.str();
-        }
-        return files;
-    }
-
-    std::string dir_;
-    std::string root_;
-};
 
 constexpr char kCapacity[] = "/sys/class/power_supply/battery/capacity";
 constexpr char kTemp[] = "/sys/class/power_supply/battery/temp";
@@ -137,7 +64,10 @@ TEST_F(ChargerctlTest, ExitStatusTellsSuccessAndEachClassOfBadInput) {
          {"--root", "{root}", "get", "--fast", "capacity"},
          2,
          "unknown option '--fast'"},
-        {"--json outside dump", {"--root", "{root}", "get", "--json", "capacity"}, 2, "--json"},
+        {"--json outside the reading commands",
+         {"--root", "{root}", "set", "--json", "iin", "1"},
+         2,
+         "option --json applies to get, dump, status and watch only"},
         {"--root without a directory",
          {"get", "capacity", "--root"},
          2,
@@ -155,7 +85,7 @@ TEST_F(ChargerctlTest, ExitStatusTellsSuccessAndEachClassOfBadInput) {
         {"--soh-service outside the device commands",
          {"--soh-service", "scenes"},
          2,
-         "--soh-service applies to get, set and dump only"},
+         "--soh-service applies to get, set, dump, status and watch only"},
         {"--soh-service without a device root",
          {"--soh-service", "get", "capacity"},
          2,
@@ -186,7 +116,7 @@ TEST_F(ChargerctlTest, ExitStatusTellsSuccessAndEachClassOfBadInput) {
 }
 
 TEST_F(ChargerctlTest, HelpForEveryCommand) {
-    for (std::string command : {"", "get", "set", "dump", "scenes"}) {
+    for (std::string command : {"", "get", "set", "dump", "status", "watch", "scenes"}) {
         SCOPED_TRACE(command);
         std::vector<std::string> args = {"--help"};
         if (!command.empty()) args.insert(args.begin(), command);
@@ -233,14 +163,104 @@ TEST_F(ChargerctlTest, GetReportsTheLibraryCodeAndGoesOn) {
     EXPECT_EQ(lines[1], "batt_temp: 305");
 }
 
-TEST_F(ChargerctlTest, LibraryLogOnlyWithVerbose) {
-    tools_test::RunResult quiet = Chargerctl({"--root", "{root}", "get", "capacity"});
-    EXPECT_EQ(quiet.err, "");
-    tools_test::RunResult verbose = Chargerctl({"--root", "{root}", "-v", "get", "capacity"});
-    EXPECT_NE(verbose.err.find("E/: [KvCommGetPowerState] testScene: capacity\n"),
-              std::string::npos)
-        << verbose.err;
-    EXPECT_EQ(verbose.out, quiet.out);
+// Under -v the library's lines pass ANDROID_LOG_TAGS as in any program using
+// the library; without it they are silenced whatever the variable says.
+TEST_F(ChargerctlTest, LibraryLogOnlyWithVerboseAndAsAndroidLogTagsFilters) {
+    constexpr char kError[] = "E/: [KvCommGetPowerState] testScene: soh_board_status\n";
+    constexpr char kInfo[] = "I/: KvGetSohBoardStatus get vendor.soh_board_status ok 0\n";
+    struct Case {
+        const char *tags;  // nullptr: unset
+        bool verbose;
+        bool errors;
+        bool infos;
+    };
+    const Case cases[] = {
+        {nullptr, true, true, true},  {"*:v", true, true, true},   {"*:i", true, true, true},
+        {"*:e", true, true, false},   {"*:s", true, false, false}, {nullptr, false, false, false},
+        {"*:v", false, false, false},
+    };
+    const char *saved = getenv("ANDROID_LOG_TAGS");
+    const std::string savedTags = saved != nullptr ? saved : "";
+    tools_test::RunResult quiet = Chargerctl({"--root", "{root}", "get", "soh_board_status"});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.tags ? c.tags : "unset") + (c.verbose ? " -v" : ""));
+        if (c.tags != nullptr) {
+            setenv("ANDROID_LOG_TAGS", c.tags, 1);
+        } else {
+            unsetenv("ANDROID_LOG_TAGS");
+        }
+        std::vector<std::string> args = {"--root", "{root}", "get", "soh_board_status"};
+        if (c.verbose) args.insert(args.begin(), "-v");
+        tools_test::RunResult r = Chargerctl(args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, quiet.out);
+        EXPECT_EQ(r.err.find(kError) != std::string::npos, c.errors) << r.err;
+        EXPECT_EQ(r.err.find(kInfo) != std::string::npos, c.infos) << r.err;
+        if (!c.errors && !c.infos) {
+            EXPECT_EQ(r.err, "");
+        }
+    }
+    if (saved != nullptr) {
+        setenv("ANDROID_LOG_TAGS", savedTags.c_str(), 1);
+    } else {
+        unsetenv("ANDROID_LOG_TAGS");
+    }
+}
+
+TEST_F(ChargerctlTest, VersionNamesTheLibraryAndTheBoundedFamily) {
+    unsigned short number = 0;
+    const std::string bounded = GetKvSecureCVersion(&number);
+    char hex[8];
+    snprintf(hex, sizeof(hex), "0x%04X", number);
+    const std::string expected = "chargerctl " CHARGER_VERSION
+                                 "\nlib_charger_interface " CHARGER_VERSION
+                                 "\nbounded functions: " +
+                                 bounded + " (version " + hex + ")\n";
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"--version"}, {"--root", "{root}", "--version", "get", "x"}}) {
+        tools_test::RunResult r = Chargerctl(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, expected);
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+// get --json: dump's objects for the scenes named, in their order, and get's exit status.
+TEST_F(ChargerctlTest, GetJsonGivesTheScenesAsDumpJsonDoes) {
+    RemoveNode(kCapacity);
+    WriteNode(kBrand, kHostileBrand);
+    tools_test::RunResult dump = Chargerctl({"--root", "{root}", "dump", "--json"});
+    Json::Value dumped;
+    ASSERT_TRUE(ParseStrictJson(dump.out, dumped)) << dump.out;
+    auto dumpedRow = [&](const std::string &scene) {
+        for (const Json::Value &row : dumped) {
+            if (row["scene"] == scene) return row;
+        }
+        return Json::Value();
+    };
+    const std::vector<std::string> scenes = {"batt_brand", "capacity", "iin_thermal", "batt_brand"};
+    std::vector<std::string> args = {"--root", "{root}", "get", "--json"};
+    args.insert(args.end(), scenes.begin(), scenes.end());
+    tools_test::RunResult r = Chargerctl(args);
+    EXPECT_EQ(r.status, 1) << "capacity fails";
+    Json::Value rows;
+    ASSERT_TRUE(ParseStrictJson(r.out, rows)) << r.out;
+    ASSERT_TRUE(rows.isArray());
+    ASSERT_EQ(rows.size(), scenes.size());
+    for (Json::ArrayIndex i = 0; i < scenes.size(); ++i) {
+        SCOPED_TRACE(scenes[i]);
+        EXPECT_EQ(rows[i], dumpedRow(scenes[i]));
+        EXPECT_FALSE(rows[i].isNull());
+    }
+    EXPECT_EQ(rows[1]["result"], 1);
+    EXPECT_EQ(rows[2]["readsAs"], "iin");
+
+    WriteNode(kCapacity, "87\n");
+    tools_test::RunResult ok = Chargerctl({"--root", "{root}", "get", "capacity", "--json"});
+    EXPECT_EQ(ok.status, 0) << ok.err;
+    EXPECT_EQ(ok.out,
+              "[\n  {\n    \"scene\": \"capacity\",\n    \"id\": 8,\n    \"result\": 0,\n"
+              "    \"value\": \"87\"\n  }\n]\n");
 }
 
 TEST_F(ChargerctlTest, DumpJsonIsValidAndKeepsEveryByte) {

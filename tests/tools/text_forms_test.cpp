@@ -83,4 +83,59 @@ TEST(TextForms, OnlyTheLastNewlineGoes) {
     EXPECT_EQ(chargerctl::WithoutTrailingNewline(""), "");
 }
 
+// A field is quoted only when it must be, and then with its quotes doubled.
+TEST(TextForms, CsvFieldQuotesWhatWouldSplitARow) {
+    struct Case {
+        const char *label;
+        std::string_view bytes;
+        std::string_view field;
+    };
+    const Case cases[] = {
+        {"empty", "", ""},
+        {"a number", "4123000", "4123000"},
+        {"blanks and backslash kept", " a\\b ", " a\\b "},
+        {"comma", "4410,4408", "\"4410,4408\""},
+        {"quote", "say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"lines", "a: 0\nb: 1", "\"a: 0\nb: 1\""},
+        {"carriage return", "a\rb", "\"a\rb\""},
+        {"stray byte by its Latin-1 reading", "\xff,", "\"\xc3\xbf,\""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(chargerctl::CsvField(c.bytes), c.field);
+    }
+}
+
+TEST(TextForms, ScaledNumbersAsDecimals) {
+    struct Case {
+        long long value;
+        int scale;
+        int decimals;
+        const char *fixed;
+        const char *exact;
+    };
+    const Case cases[] = {
+        {4123000, 6, 3, "4.123", "4.123"},
+        {4123456, 6, 3, "4.123", "4.123456"},
+        {4123500, 6, 3, "4.124", "4.1235"},
+        {-4123500, 6, 3, "-4.124", "-4.1235"},
+        {-250000, 6, 3, "-0.250", "-0.25"},
+        {-499, 6, 3, "0.000", "-0.000499"},
+        {-500, 6, 3, "-0.001", "-0.0005"},
+        {0, 6, 3, "0.000", "0"},
+        {305, 1, 1, "30.5", "30.5"},
+        {-5, 1, 1, "-0.5", "-0.5"},
+        {4410500, 3, 0, "4411", "4410.5"},
+        {4410499, 3, 0, "4410", "4410.499"},
+        {87, 0, 0, "87", "87"},
+        {9223372036854775807LL, 6, 3, "9223372036854.776", "9223372036854.775807"},
+        {-9223372036854775807LL - 1, 6, 3, "-9223372036854.776", "-9223372036854.775808"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.value) + " / 10^" + std::to_string(c.scale));
+        EXPECT_EQ(chargerctl::FixedDecimal(c.value, c.scale, c.decimals), c.fixed);
+        EXPECT_EQ(chargerctl::ExactDecimal(c.value, c.scale), c.exact);
+    }
+}
+
 }  // namespace

@@ -1,0 +1,121 @@
+// chargerctl's man page, made from its help text, and its bash completion run
+// in bash against the built chargerctl.
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "chargerctl_fixture.h"
+#include "core/scene_table.h"
+
+namespace {
+
+using namespace chargerctl_test;
+
+std::string FileText(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A help text as roff writes it: a hyphen is "\-".
+std::string AsRoff(std::string text) {
+    for (size_t at = text.find('-'); at != std::string::npos; at = text.find('-', at + 2)) {
+        text.insert(at, "\\");
+    }
+    return text;
+}
+
+TEST(ChargerctlManPage, HoldsTheHelpOfEveryCommand) {
+    const std::string page = FileText(CHARGERCTL_MAN_PAGE);
+    ASSERT_FALSE(page.empty());
+    EXPECT_NE(page.find(".TH CHARGERCTL \"1\""), std::string::npos);
+    EXPECT_NE(page.find("chargerctl \\- read and change battery and charger state"),
+              std::string::npos);
+    for (const char *command : {"get", "set", "dump", "status", "watch", "scenes"}) {
+        SCOPED_TRACE(command);
+        EXPECT_NE(page.find(".SS \"Command " + std::string(command) + ":\""), std::string::npos);
+    }
+    for (const char *option : {"--root", "--verbose", "--soh-service", "--help-all", "--version",
+                               "--json", "--csv", "--interval", "--count"}) {
+        SCOPED_TRACE(option);
+        EXPECT_NE(page.find("\\fB" + AsRoff(option) + "\\fR"), std::string::npos);
+    }
+    // The status figures come from the report's own table, units and all.
+    EXPECT_NE(page.find("vbat, in V from \u00b5V"), std::string::npos);
+    EXPECT_NE(page.find("batt_cur_fcc over batt_rated_fcc, in %"), std::string::npos);
+    EXPECT_NE(page.find(".SS \"Exit status:\""), std::string::npos);
+}
+
+// Runs the completion for the words after "chargerctl" (the last one is
+// completed) and gives its answers in order.
+std::vector<std::string> Complete(const std::vector<std::string> &words) {
+    std::string script = "source '" COMPLETION_SCRIPT "'\nCOMP_WORDS=('" CHARGERCTL_PATH "'";
+    for (const std::string &w : words) script += " '" + w + "'";
+    script +=
+        ")\nCOMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n_chargerctl\n"
+        "printf '%s\\n' \"${COMPREPLY[@]}\"\n";
+    tools_test::RunResult r = tools_test::Run("/bin/bash", {"--norc", "--noprofile", "-c", script});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    std::vector<std::string> answers = Lines(r.out);
+    if (answers == std::vector<std::string>{""}) answers.clear();
+    return answers;
+}
+
+// Scene names whose read route or write family is not "none", with a prefix.
+std::vector<std::string> ScenesBeginning(const std::string &prefix, bool writable) {
+    std::vector<std::string> names;
+    for (const KvSceneRecord &scene : kKvSceneTable) {
+        const KvSceneRoute &route = kKvSceneRoutes[scene.id];
+        const bool fits =
+            writable ? route.write != KvWriteFamily::kNoHandler : route.read != KvReadRoute::kNone;
+        if (fits && std::string(scene.name).rfind(prefix, 0) == 0) names.push_back(scene.name);
+    }
+    return names;
+}
+
+TEST_F(ChargerctlTest, BashCompletesCommandsOptionsAndSceneNames) {
+    fs::create_directories(dir_ + "/roots/phone2");
+    using Words = std::vector<std::string>;
+    struct Case {
+        Words words;
+        Words answers;
+    };
+    const Case cases[] = {
+        {{""}, {"get", "set", "dump", "status", "watch", "scenes"}},
+        {{"st"}, {"status"}},
+        {{"-v", "--root", root_, "wa"}, {"watch"}},
+        {{"get", "cap"}, {"capacity"}},
+        {{"get", "Bat"}, {"Battery_SN"}},
+        {{"get", "ba"}, ScenesBeginning("ba", false)},
+        {{"get", "capacity", "batt_t"}, {"batt_temp", "batt_type"}},
+        {{"watch", "--interval", "1", "vb"}, {"vbat"}},
+        {{"get", "chr"}, {}},  // chrg_enable has no read route
+        {{"set", "chr"}, {"chrg_enable"}},
+        {{"set", "ba"}, ScenesBeginning("ba", true)},
+        {{"set", "iin", ""}, {}},  // the value is not a scene
+        {{"--interval", ""}, {}},
+        {{"get", "--"},
+         {"--help", "--help-all", "--version", "--root", "--verbose", "--soh-service", "--json"}},
+        {{"watch", "--c"}, {"--csv", "--count"}},
+        {{"scenes", "--"}, {"--help", "--help-all", "--version"}},
+        {{"--root", dir_ + "/ro"}, {dir_ + "/roots"}},
+        {{"--root", "=", dir_ + "/roots/ph"}, {dir_ + "/roots/phone2"}},
+        {{"--root=" + dir_ + "/ro"}, {"--root=" + dir_ + "/roots"}},
+        {{"--", "get", "--j"}, {}},
+    };
+    for (const Case &c : cases) {
+        std::string label;
+        for (const std::string &w : c.words) label += "'" + w + "' ";
+        SCOPED_TRACE(label);
+        EXPECT_EQ(Complete(c.words), c.answers);
+    }
+    EXPECT_GE(ScenesBeginning("ba", false).size(), 8u);
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+// chargerctl run as a program, each test against a fresh copy of the staged
+// phone; and the helpers that read what it printed.
+#pragma once
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include "support/subprocess.h"
+
+namespace chargerctl_test {
+
+namespace fs = std::filesystem;
+
+// RFC 8259 JSON and nothing else: no comments, no trailing text, no repeated member.
+inline bool ParseStrictJson(const std::string &text, Json::Value &out) {
+    Json::CharReaderBuilder builder;
+    Json::CharReaderBuilder::strictMode(&builder.settings_);
+    std::string errors;
+    std::istringstream in(text);
+    return Json::parseFromStream(builder, in, &out, &errors);
+}
+
+inline std::vector<std::string> Lines(const std::string &text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+inline std::vector<std::string> Words(const std::string &line) {
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
+class ChargerctlTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "chargerctl-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
+        root_ = dir_ + "/phone";
+        fs::copy(SIM_PHONE_ROOT, root_, fs::copy_options::recursive);
+    }
+
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    // "{root}" in an argument stands for the phone's copy.
+    std::vector<std::string> WithRoot(std::vector<std::string> args) const {
+        for (std::string &arg : args) {
+            if (size_t at = arg.find("{root}"); at != std::string::npos) arg.replace(at, 6, root_);
+        }
+        return args;
+    }
+
+    tools_test::RunResult Chargerctl(std::vector<std::string> args) const {
+        return tools_test::Run(CHARGERCTL_PATH, WithRoot(std::move(args)));
+    }
+
+    // Writes a node of the phone's copy, with the folders it needs.
+    void WriteNode(const std::string &devicePath, std::string_view content) const {
+        fs::create_directories(fs::path(root_ + devicePath).parent_path());
+        std::ofstream out(root_ + devicePath, std::ios::binary | std::ios::trunc);
+        out.write(content.data(), static_cast<std::streamsize>(content.size()));
+        ASSERT_TRUE(out.good()) << devicePath;
+    }
+
+    void RemoveNode(const std::string &devicePath) const {
+        ASSERT_TRUE(fs::remove(root_ + devicePath));
+    }
+
+    // Every file below the phone's copy (or below root) with its bytes.
+    std::map<std::string, std::string> Snapshot() const { return Snapshot(root_); }
+    static std::map<std::string, std::string> Snapshot(const std::string &root) {
+        std::map<std::string, std::string> files;
+        for (const fs::directory_entry &e : fs::recursive_directory_iterator(root)) {
+            if (!e.is_regular_file()) continue;
+            std::ifstream in(e.path(), std::ios::binary);
+            std::ostringstream bytes;
+            bytes << in.rdbuf();
+            files[fs::relative(e.path(), root).string()] = bytes.str();
+        }
+        return files;
+    }
+
+    std::string dir_;
+    std::string root_;
+};
+
+}  // namespace chargerctl_test

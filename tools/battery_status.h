@@ -1,0 +1,88 @@
+// chargerctl status: the battery and charger at a glance, each figure computed
+// from one scene's value (two for the state of health) with its unit stated.
+//
+// Scene values are the kernel's text: capacity in %, voltages in µV, the
+// battery current in µA (positive while the battery charges), the temperature
+// in tenths of a degree Celsius, capacities in µAh; the library composes the
+// cycle counts, the charger's online state and type and the serial numbers. A
+// figure whose scene fails, gives no value or gives a value that is not what
+// the figure needs is unavailable: it never shows a value of its own making.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/scene_table.h"
+
+namespace chargerctl {
+
+// One answer of the read entry point: its code and the result text (at most
+// CHARGER_RESULT_SIZE bytes, up to the first zero byte).
+struct Reading {
+    int code;
+    std::string text;
+};
+
+using SceneReader = std::function<Reading(KvSceneId)>;
+
+// How a figure is computed from its scene's value.
+enum class FigureForm {
+    kPercent,        // integer %                       -> "87 %"
+    kText,           // the text itself                 -> "Charging"
+    kMicroVolts,     // µV                              -> "4.123 V"
+    kMicroAmps,      // µA, positive while charging     -> "1.523 A (charging)"
+    kTenthsCelsius,  // tenths of a degree Celsius      -> "30.5 °C"
+    kMicroAmpHours,  // µAh                             -> "4410 mAh"
+    kCount,          // integer                         -> "132"
+    kOnline,         // 0 or 1                          -> "no", "yes"
+    kChargerType,    // the library's charger type      -> "3 (standard wall charger)"
+    kRatioPercent,   // scene / ofScene, both positive  -> "98.0 %"
+};
+
+// Which devices show a figure: one battery, or a main and an auxiliary one.
+enum class FigureScope { kAlways, kOneBattery, kTwoBatteries };
+
+struct StatusField {
+    const char *section;  // the heading it is listed under
+    const char *label;
+    const char *jsonKey;  // snake_case, with the unit at the end
+    KvSceneId scene;
+    FigureForm form;
+    FigureScope scope;
+    KvSceneId ofScene;  // kRatioPercent only: the denominator
+};
+
+struct Figure {
+    const StatusField *field;
+    bool available;
+    std::string text;  // with its unit; "unavailable (REASON)" when not available
+    std::string json;  // a JSON number, boolean or string; null when not available
+};
+
+struct StatusReport {
+    int batteries;  // 1, or 2 when the battery identity names two batteries
+    std::vector<Figure> figures;
+};
+
+// Reads every scene of the report once, through read.
+StatusReport BuildStatus(const SceneReader &read);
+
+// Sections with one "label: value" line per figure.
+std::string StatusText(const StatusReport &report);
+
+// One object: "batteries", then each figure under its key, in table order.
+std::string StatusJson(const StatusReport &report);
+
+// One line per figure: its label and scene, and how it is computed.
+std::string StatusFieldsHelp();
+
+// The parts, exposed for the tests.
+// A decimal integer, optionally signed, with blanks and newlines around it.
+std::optional<long long> ParseInteger(std::string_view text);
+// Two batteries when the identity text holds two non-empty lines.
+int BatteriesNamedBy(const Reading &identity);
+
+}  // namespace chargerctl

@@ -1,0 +1,102 @@
+# bash completion for chargerctl: commands, options, directories for --root,
+# and scene names: for get and watch the scenes that have a read route, for
+# set the scenes that have a write family. The names come from the scene
+# table of the chargerctl being completed ('chargerctl scenes').
+
+# Scene names of 'chargerctl scenes' whose READ (readable) or WRITE
+# (writable) column is not "none".
+_chargerctl_scenes() {
+    local program=$1 which=$2
+    [[ $program == "~"* ]] && program=$HOME${program#"~"}
+    "$program" scenes 2>/dev/null | awk -v which="$which" '
+        NR > 1 && which == "readable" && $4 != "none" { print $3 }
+        NR > 1 && which == "writable" && $NF != "none" { print $3 }'
+}
+
+_chargerctl() {
+    local cur=${COMP_WORDS[COMP_CWORD]}
+    local prev=${COMP_WORDS[COMP_CWORD - 1]}
+    local before=${COMP_WORDS[COMP_CWORD - 2]}
+    COMPREPLY=()
+
+    # bash splits "--root=DIR" at the '=': the value follows a word "=", and
+    # is the word "=" itself while it is still empty.
+    local option=$prev
+    if [[ $cur == "=" ]]; then
+        cur="" prev="="
+    else
+        [[ $prev == "=" ]] && option=$before
+    fi
+    if [[ $cur == --root=* ]]; then  # when COMP_WORDBREAKS holds no '='
+        COMPREPLY=($(compgen -d -P --root= -- "${cur#--root=}"))
+        return
+    fi
+    if [[ $prev == "=" || $cur != -* ]]; then
+        case $option in
+            --root)
+                COMPREPLY=($(compgen -d -- "$cur"))
+                return
+                ;;
+            --interval | --count)
+                return
+                ;;
+        esac
+    fi
+
+    # The command and how many operands follow it before the word completed.
+    local command="" operands=0 ended=0 i word
+    for ((i = 1; i < COMP_CWORD; i++)); do
+        word=${COMP_WORDS[i]}
+        if ((!ended)); then
+            case $word in
+                --root | --interval | --count)
+                    [[ ${COMP_WORDS[i + 1]} == "=" ]] && ((i++))
+                    ((i++))
+                    continue
+                    ;;
+                --)
+                    ended=1
+                    continue
+                    ;;
+                -?*) continue ;;
+            esac
+        fi
+        if [[ -z $command ]]; then
+            command=$word
+        else
+            ((operands++))
+        fi
+    done
+
+    if ((!ended)) && [[ $cur == -* ]]; then
+        local options="--help --help-all --version"
+        case $command in
+            "" | get | set | dump | status | watch)
+                options+=" --root --verbose --soh-service"
+                ;;
+        esac
+        case $command in
+            get | dump | status) options+=" --json" ;;
+            watch) options+=" --json --csv --interval --count" ;;
+        esac
+        COMPREPLY=($(compgen -W "$options" -- "$cur"))
+        return
+    fi
+
+    case $command in
+        "")
+            COMPREPLY=($(compgen -W "get set dump status watch scenes" -- "$cur"))
+            ;;
+        get | watch)
+            COMPREPLY=($(compgen -W "$(_chargerctl_scenes "${COMP_WORDS[0]}" readable)" -- "$cur"))
+            ;;
+        set)
+            if ((operands == 0)); then
+                COMPREPLY=($(compgen -W "$(_chargerctl_scenes "${COMP_WORDS[0]}" writable)" \
+                    -- "$cur"))
+            fi
+            ;;
+    esac
+}
+
+complete -F _chargerctl chargerctl

@@ -1,0 +1,68 @@
+#include "sample_pacer.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+namespace chargerctl {
+namespace {
+
+constexpr long long kNsPerMs = 1000000;
+constexpr long long kNsPerSecond = 1000000000;
+
+long long MonotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * kNsPerSecond + now.tv_nsec;
+}
+
+timespec Duration(long long ns) {
+    timespec t{};
+    t.tv_sec = static_cast<time_t>(ns / kNsPerSecond);
+    t.tv_nsec = static_cast<long>(ns % kNsPerSecond);
+    return t;
+}
+
+}  // namespace
+
+SamplePacer::SamplePacer(long long intervalMs)
+    : intervalNs_(intervalMs * kNsPerMs), startNs_(MonotonicNs()), nextNs_(startNs_) {
+    sigemptyset(&stop_);
+    sigaddset(&stop_, SIGINT);
+    sigaddset(&stop_, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stop_, nullptr);
+}
+
+bool SamplePacer::WaitForNext() {
+    nextNs_ += intervalNs_;
+    for (;;) {
+        const long long now = MonotonicNs();
+        // A zero wait still takes a stop signal that is pending.
+        const timespec wait = Duration(nextNs_ > now ? nextNs_ - now : 0);
+        if (sigtimedwait(&stop_, nullptr, &wait) > 0) return false;
+        if (errno == EINTR) continue;  // another signal; the sample is still ahead
+        if (MonotonicNs() < nextNs_) continue;
+        if (MonotonicNs() - nextNs_ > intervalNs_) nextNs_ = MonotonicNs();
+        return true;
+    }
+}
+
+long long SamplePacer::ElapsedMs() const { return (MonotonicNs() - startNs_) / kNsPerMs; }
+
+std::string LocalTimestamp() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    char date[32];
+    strftime(date, sizeof(date), "%Y-%m-%dT%H:%M:%S", &local);
+    const long offsetMinutes = local.tm_gmtoff / 60;
+    const long offset = std::labs(offsetMinutes);
+    char text[80];
+    std::snprintf(text, sizeof(text), "%s.%03ld%c%02ld:%02ld", date,
+                  static_cast<long>(now.tv_nsec / kNsPerMs), offsetMinutes < 0 ? '-' : '+',
+                  offset / 60 % 100, offset % 60);
+    return text;
+}
+
+}  // namespace chargerctl
