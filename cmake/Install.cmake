@@ -1,6 +1,8 @@
 # cmake --install: the library, its public headers, a CMake package
-# (find_package(ChargerInterface) -> ChargerInterface::charger_interface) and
-# a pkg-config file. The platform stand-ins are host-only and not installed.
+# (find_package(ChargerInterface) -> ChargerInterface::charger_interface),
+# a pkg-config file, and chargerctl with its man page and bash completion.
+# Host builds also install the platform stand-ins the library is linked
+# against; nothing installed needs LD_LIBRARY_PATH or extra linker flags.
 include(CMakePackageConfigHelpers)
 
 install(TARGETS charger_interface EXPORT ChargerInterfaceTargets
@@ -19,14 +21,39 @@ install(FILES
   ${CMAKE_CURRENT_BINARY_DIR}/ChargerInterfaceConfig.cmake
   ${CMAKE_CURRENT_BINARY_DIR}/ChargerInterfaceConfigVersion.cmake
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/ChargerInterface)
+
+# The pkg-config file. Its Libs carry a run path to the installed library, so
+# that a program built with the plain pkg-config line runs from any prefix;
+# the libraries the library itself needs are its private dependencies.
+set(CHARGER_PC_LIBS_PRIVATE "")
+if(CHARGER_HOST_BUILD)
+  set(CHARGER_PC_LIBS_PRIVATE "Libs.private: -llog -lcutils -lbinder -lutils -loeminfo")
+endif()
 file(RELATIVE_PATH CHARGER_PC_TO_PREFIX "/root/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/root")
 configure_file(cmake/charger_interface.pc.in ${CMAKE_CURRENT_BINARY_DIR}/charger_interface.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/charger_interface.pc
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 # Host builds also install the platform stand-ins the library is linked
-# against, so that the installed tree links and runs off the device.
+# against, so that the installed tree links and runs off the device. They sit
+# beside the library, which finds them (and they each other) through $ORIGIN.
+set(charger_platform_targets
+  platform_log platform_cutils platform_utils platform_binder platform_oeminfo)
 if(CHARGER_HOST_BUILD)
-  install(TARGETS platform_log platform_cutils platform_utils platform_binder platform_oeminfo
+  set_target_properties(charger_interface ${charger_platform_targets} PROPERTIES
+    INSTALL_RPATH "$ORIGIN")
+  install(TARGETS ${charger_platform_targets}
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+endif()
+
+# chargerctl finds the installed libraries relative to its own folder.
+if(TARGET chargerctl)
+  file(RELATIVE_PATH charger_bin_to_lib
+    "/root/${CMAKE_INSTALL_BINDIR}" "/root/${CMAKE_INSTALL_LIBDIR}")
+  set_target_properties(chargerctl PROPERTIES INSTALL_RPATH "$ORIGIN/${charger_bin_to_lib}")
+  install(TARGETS chargerctl RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${CHARGERCTL_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES tools/chargerctl.bash
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+    RENAME chargerctl)
 endif()

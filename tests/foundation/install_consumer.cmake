@@ -1,6 +1,10 @@
-# Installs the build tree into a scratch prefix, then configures, builds and
-# runs a consumer that finds the library with find_package, and compiles a C
-# program with the flags pkg-config gives.
+# Installs the build tree into a scratch prefix, then builds and runs the
+# README's program exactly as the README shows: a CMake project that finds the
+# library with find_package, and a compiler line with the flags pkg-config
+# gives. Neither gets LD_LIBRARY_PATH or a linker flag of its own. A second
+# program, built both ways, uses the public header's bounded functions.
+# Then the installed chargerctl runs from the prefix, beside its man page and
+# bash completion.
 file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
 
@@ -12,17 +16,41 @@ function(run)
   set(run_output "${out}" PARENT_SCOPE)
 endfunction()
 
+function(expect_output what pattern)
+  if(NOT run_output MATCHES "${pattern}")
+    message(FATAL_ERROR "unexpected ${what} output: ${run_output}")
+  endif()
+endfunction()
+
+# The README shows app.c, and the project lines of consumer/CMakeLists.txt.
+file(READ ${README} readme)
+file(READ ${CONSUMER_DIR}/app.c app_source)
+file(READ ${CONSUMER_DIR}/CMakeLists.txt consumer_project)
+string(FIND "${readme}" "```c\n${app_source}```" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "README.md does not show ${CONSUMER_DIR}/app.c as it is")
+endif()
+string(REGEX MATCH "```cmake\n([^`]*find_package[^`]*)```" block "${readme}")
+string(FIND "${consumer_project}" "${CMAKE_MATCH_1}" at)
+if(NOT block OR at EQUAL -1)
+  message(FATAL_ERROR "README.md's CMake project is not the one in ${CONSUMER_DIR}")
+endif()
+
+# A device root with one node for app.c to read.
+file(WRITE ${WORK_DIR}/phone/sys/class/power_supply/battery/capacity "87\n")
+set(ENV{CHARGER_DEVICE_ROOT} ${WORK_DIR}/phone)
+unset(ENV{LD_LIBRARY_PATH})
+
 run(${CMAKE_CMD} --install ${BUILD_DIR} --prefix ${prefix})
 # The consumer is built with the same sanitizer flags as the library.
 run(${CMAKE_CMD} -S ${CONSUMER_DIR} -B ${WORK_DIR}/consumer -DCMAKE_PREFIX_PATH=${prefix}
     -DCMAKE_C_COMPILER=${C_COMPILER} "-DCMAKE_C_FLAGS=${CONSUMER_C_FLAGS}"
     "-DCMAKE_EXE_LINKER_FLAGS=${CONSUMER_LINK_FLAGS}")
 run(${CMAKE_CMD} --build ${WORK_DIR}/consumer)
-set(ENV{LD_LIBRARY_PATH} "${prefix}/${LIBDIR}")
+run(${WORK_DIR}/consumer/app)
+expect_output("find_package app" "^capacity: 87\n$")
 run(${WORK_DIR}/consumer/consumer)
-if(NOT run_output MATCHES "capacity=87")
-  message(FATAL_ERROR "unexpected consumer output: ${run_output}")
-endif()
+expect_output("find_package consumer" "capacity=87")
 
 set(ENV{PKG_CONFIG_PATH} "${prefix}/${LIBDIR}/pkgconfig")
 execute_process(COMMAND pkg-config --cflags --libs charger_interface
@@ -32,9 +60,28 @@ if(NOT rc EQUAL 0)
 endif()
 separate_arguments(pc_flags UNIX_COMMAND "${pc_flags}")
 separate_arguments(extra_flags UNIX_COMMAND "${CONSUMER_C_FLAGS} ${CONSUMER_LINK_FLAGS}")
-run(${C_COMPILER} ${extra_flags} ${CONSUMER_DIR}/consumer.c -o ${WORK_DIR}/consumer_pc ${pc_flags}
-    -Wl,-rpath-link,${prefix}/${LIBDIR})
+foreach(program app consumer)
+  run(${C_COMPILER} ${extra_flags} ${CONSUMER_DIR}/${program}.c -o ${WORK_DIR}/${program}_pc
+      ${pc_flags})
+endforeach()
+run(${WORK_DIR}/app_pc)
+expect_output("pkg-config app" "^capacity: 87\n$")
 run(${WORK_DIR}/consumer_pc)
-if(NOT run_output MATCHES "capacity=87")
-  message(FATAL_ERROR "unexpected pkg-config consumer output: ${run_output}")
+expect_output("pkg-config consumer" "capacity=87")
+
+# chargerctl, its man page and its bash completion.
+if(NOT WITH_CHARGERCTL)
+  return()
+endif()
+run(${prefix}/${BINDIR}/chargerctl --version)
+expect_output("chargerctl --version" "^chargerctl [0-9]+\\.[0-9]+\\.[0-9]+\n")
+run(${prefix}/${BINDIR}/chargerctl status)
+expect_output("chargerctl status" "charge level: +87 %\n")
+file(READ ${prefix}/${MANDIR}/man1/chargerctl.1 man_page)
+if(NOT man_page MATCHES "\n\\.TH CHARGERCTL \"1\"" OR NOT man_page MATCHES "Command watch:")
+  message(FATAL_ERROR "the installed man page is not chargerctl's")
+endif()
+file(READ ${prefix}/${DATADIR}/bash-completion/completions/chargerctl completion)
+if(NOT completion MATCHES "\ncomplete -F _chargerctl chargerctl\n")
+  message(FATAL_ERROR "the installed bash completion is not chargerctl's")
 endif()
