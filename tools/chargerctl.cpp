@@ -384,9 +384,12 @@ int RunWatch(const Invocation &inv) {
     SamplePacer pacer(inv.intervalMs.value_or(kDefaultIntervalMs));
     if (form == WatchForm::kCsv && !Emit(CsvHeader(scenes))) return kExitOutput;
     std::vector<std::optional<Reading>> last(scenes.size());
+    long long firstMs = 0;  // when the first sample was taken
     for (unsigned long long sample = 1;; ++sample) {
         const std::string time = LocalTimestamp();
-        const long long elapsedMs = pacer.ElapsedMs();
+        const long long nowMs = pacer.ElapsedMs();
+        if (sample == 1) firstMs = nowMs;
+        const long long elapsedMs = nowMs - firstMs;
         std::string out;
         std::string row = CsvField(time) + "," + FixedDecimal(elapsedMs, 3, 3);
         for (size_t i = 0; i < scenes.size(); ++i) {

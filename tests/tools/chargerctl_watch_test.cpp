@@ -119,8 +119,9 @@ TEST_F(WatchTest, CsvHasARowPerSample) {
         std::smatch m;
         ASSERT_TRUE(std::regex_match(rows[i], m, kRow));
         EXPECT_TRUE(std::regex_match(m[1].str(), kTime));
-        // Sample i is due i intervals after the first and never taken early.
-        EXPECT_GE(std::stod(m[2].str()), 0.3 * static_cast<double>(i) - 1e-9);
+        // Sample i is due i intervals after the first was due and never taken
+        // early; the first may have been taken a moment after it was due.
+        EXPECT_GE(std::stod(m[2].str()), 0.3 * static_cast<double>(i) - 0.05);
         if (i == 0) {
             EXPECT_EQ(m[2].str(), "0.000");
         }
