@@ -31,7 +31,11 @@ extern "C" int KvGetPwrState(uint32_t sceneId, char *result) {
             code = kv::ReadDirect(id, result);
             break;
         case KvReadRoute::kChargerStatus:
+            code = kv::ReadChargerStatus(id, result);
+            break;
         case KvReadRoute::kBatteryIdentity:
+            code = kv::ReadBatteryIdentity(id, result);
+            break;
         case KvReadRoute::kTestResult:
             // Families whose cases are not built yet read as ids without a case.
         case KvReadRoute::kNone:

@@ -1,5 +1,6 @@
 # The demo behind `cmake --build <build> --target demo`, run as
-#   cmake -DCHARGERCTL=<chargerctl> -DPHONE=<staged phone> -DROOT=<copy> -P demo.cmake
+#   cmake -DCHARGERCTL=<chargerctl> -DPHONE=<staged phone> -DROOT=<copy> [-DFOLD=<staged fold>]
+#         -P demo.cmake
 # It makes a fresh copy of the staged phone at ROOT, prints the state that
 # chargerctl reads from it, then makes a few writes and after each one prints
 # what the simulated kernel, or the state-of-health service's file, received.
@@ -76,3 +77,13 @@ chargerctl(--root ${ROOT} set board_changed 1)
 file(READ "${ROOT}/oeminfo/12" state OFFSET 256 LIMIT 4 HEX)
 say("  /oeminfo/12 bytes 256-259: ${state}")
 chargerctl(--root ${ROOT} get board_changed)
+
+# A two-battery phone (FOLD, the staged sim/fold; copied next to ROOT): the
+# cycle count is the larger battery's, and the auxiliary battery answers too.
+if(FOLD)
+  set(fold_root "${ROOT}-fold")
+  file(REMOVE_RECURSE "${fold_root}")
+  file(COPY "${FOLD}/" DESTINATION "${fold_root}")
+  chargerctl(--root ${fold_root} get batt_cycle main_batt_cycle aux_batt_cycle
+             MainBattery_SN_OemInfo AuxBattery_SN_OemInfo)
+endif()

@@ -13,6 +13,7 @@
 #include <json/json.h>
 
 #include "core/scene_table.h"
+#include "strict_json.h"
 #include "support/subprocess.h"
 
 namespace {
@@ -35,14 +36,7 @@ std::vector<const KvSceneRecord *> RoutedScenes() {
     return scenes;
 }
 
-// RFC 8259 JSON and nothing else: no comments, no trailing text, no repeated member.
-bool ParseStrictJson(const std::string &text, Json::Value &out) {
-    Json::CharReaderBuilder builder;
-    Json::CharReaderBuilder::strictMode(&builder.settings_);
-    std::string errors;
-    std::istringstream in(text);
-    return Json::parseFromStream(builder, in, &out, &errors);
-}
+using tools_test::ParseStrictJson;
 
 std::vector<std::string> Lines(const std::string &text) {
     std::vector<std::string> lines;
