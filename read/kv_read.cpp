@@ -30,9 +30,11 @@ extern "C" int KvGetPwrState(uint32_t sceneId, char *result) {
         case KvReadRoute::kDirect:
             code = kv::ReadDirect(id, result);
             break;
+        case KvReadRoute::kTestResult:
+            code = kv::ReadTestResult(id, result);
+            break;
         case KvReadRoute::kChargerStatus:
         case KvReadRoute::kBatteryIdentity:
-        case KvReadRoute::kTestResult:
             // Families whose cases are not built yet read as ids without a case.
         case KvReadRoute::kNone:
         case KvReadRoute::kAlias:          // the entry point reads the scene it aliases

@@ -12,6 +12,9 @@ namespace kv {
 // One node, one property, or one node after a fallback (direct_reads.cpp).
 int ReadDirect(KvSceneId id, char *result);
 
+// Running-test results and the charge-mode table (test_results.cpp).
+int ReadTestResult(KvSceneId id, char *result);
+
 // Text of the result buffer in messages: it may hold no terminator.
 inline constexpr int kResultPrint = KV_NODE_TEXT_SIZE;
 

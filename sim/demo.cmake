@@ -68,3 +68,12 @@ chargerctl(--root ${ROOT} --soh-service get smart_charging smart_charge_enable)
 chargerctl(--root ${ROOT} --soh-service set smart_charge_enable 0)
 show(/soh/values)
 chargerctl(--root ${ROOT} --soh-service get smart_charging smart_charge_enable)
+
+# Running-test results: the charge modes that had a test time, in the charge-mode
+# table's order, and a failed charge test classified by RtErrCodeInfo (that read
+# asks the kernel for the ADSP log dump and pauses one second, as on a device).
+say("")
+say("(the running-test result files)")
+show(/sys/class/kv_power/interface/rt_test_time)
+show(/sys/class/kv_power/interface/rt_test_result)
+chargerctl(--root ${ROOT} get charge_mode_types lvc_result sc_result)

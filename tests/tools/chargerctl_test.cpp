@@ -551,7 +551,9 @@ TEST_F(ChargerctlTest, DemoWritesLandInTheirNodes) {
           std::string("    smart_charge_enable=0\n")}) {
         EXPECT_NE(r.out.find(shown), std::string::npos) << shown << r.out;
     }
-    EXPECT_TRUE(r.out.ends_with("smart_charging: 1\nsmart_charge_enable: 0\n")) << r.out;
+    // The service's answers after its write (later demo blocks may follow).
+    EXPECT_NE(r.out.find("smart_charging: 1\nsmart_charge_enable: 0\n"), std::string::npos)
+        << r.out;
 }
 
 }  // namespace
