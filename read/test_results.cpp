@@ -82,9 +82,47 @@ bool TakeLabel(const char *sceneName, char (&label)[Size]) {
     return sscanf_s(sceneName, "%[^_]", label, Size) >= 1;
 }
 
-// Copies a word into the caller's result buffer.
-bool CopyWord(char *result, const char *word) {
-    return snprintf_s(result, kResultSize, kResultCount, "%s", word) >= 0;
+// Copies a word into the caller's result buffer; a failure is logged under
+// the name of the step.
+bool CopyWord(char *result, const char *word, const char *function) {
+    if (snprintf_s(result, kResultSize, kResultCount, "%s", word) >= 0) return true;
+    KV_LOGE("%s snprintf error\n", function);
+    return false;
+}
+
+// How a result read picks its line out of a file.
+struct KvLinePick {
+    const char *function;     // the step named in the parse message
+    const char *parseFailed;  // the message for a line without two words that fit
+    bool skipNegative;        // a line with a negative value is no answer
+    bool skipUnderscored;     // a line with an underscore is passed over unparsed
+};
+
+enum class KvPicked : uint8_t { kFound, kNone, kBadLine };
+
+constexpr KvLinePick kChargeTestPick = {"KvGetRtTestResult", "%s unable to parse input %s\n", true,
+                                        false};
+constexpr KvLinePick kFgTermPick = {"KvGetFgTermStatus", "%s unable to parse input %s\n", true,
+                                    true};
+constexpr KvLinePick kBuckTestPick = {"KvGetBuckTestResult", "%s unable to parse input %s", false,
+                                      false};
+
+// The words of the first line, in file order, whose first word begins with
+// label (any case). A line without two words that fit stops the search with
+// its message.
+template <uint32_t Size>
+KvPicked PickLine(char *text, const char *label, const KvLinePick &pick, KvWords<Size> *words) {
+    KvLines lines(text);
+    while (const char *line = lines.Next()) {
+        if (pick.skipUnderscored && strchr(line, '_') != nullptr) continue;
+        if (!TakeWords(line, words)) {
+            KV_LOGE(pick.parseFailed, pick.function, line);
+            return KvPicked::kBadLine;
+        }
+        if (pick.skipNegative && KvParseLeadingInt(words->second) < 0) continue;
+        if (kv::BeginsWithNoCase(words->first, label)) return KvPicked::kFound;
+    }
+    return KvPicked::kNone;
 }
 
 // ---------------------------------------------------------------- charge-mode table
@@ -223,28 +261,19 @@ int KvGetRtTestResult(KvSceneId id, char *result) {
         return kv::kFailed;
     }
     KV_LOGI("%s label is %s\n", "KvGetRtTestResult", label);
-    KvLines lines(local.text);
-    while (const char *line = lines.Next()) {
-        KvWords<kWordSize> words;
-        if (!TakeWords(line, &words)) {
-            KV_LOGE("%s unable to parse input %s\n", "KvGetRtTestResult", line);
-            return kv::kFailed;
-        }
-        const int32_t failure = KvParseLeadingInt(words.second);
-        if (failure < 0 || !kv::BeginsWithNoCase(words.first, label)) continue;
-        if (!CopyWord(result, words.second)) {
-            KV_LOGE("%s snprintf error\n", "KvGetRtTestResult");
-            return kv::kFailed;
-        }
-        KV_LOGI("%s rt_test_result %s %.*s\n", "KvGetRtTestResult", label, kResultPrint, result);
-        if (failure == 0) return kv::kOk;
-        KV_LOGI("%s charge mode fail sleep 1s dump adsp log\n", "KvGetRtTestResult");
-        (void)KvPwrRead(kAdspDumpPath, result);
-        sleep(kDumpPauseSeconds);
-        KvGetChargeErrorCode(failure, result);
-        return kv::kOk;
+    KvWords<kWordSize> words;
+    if (PickLine(local.text, label, kChargeTestPick, &words) != KvPicked::kFound) {
+        return kv::kFailed;
     }
-    return kv::kFailed;
+    if (!CopyWord(result, words.second, "KvGetRtTestResult")) return kv::kFailed;
+    KV_LOGI("%s rt_test_result %s %.*s\n", "KvGetRtTestResult", label, kResultPrint, result);
+    const int32_t failure = KvParseLeadingInt(words.second);
+    if (failure == 0) return kv::kOk;
+    KV_LOGI("%s charge mode fail sleep 1s dump adsp log\n", "KvGetRtTestResult");
+    (void)KvPwrRead(kAdspDumpPath, result);
+    sleep(kDumpPauseSeconds);
+    KvGetChargeErrorCode(failure, result);
+    return kv::kOk;
 }
 
 // ---------------------------------------------------------------- fuel gauge
@@ -255,23 +284,17 @@ int KvGetFgTermStatus(char *result) {
     KvLocalText local;
     int code = KvReadLocal(kFgTermPath, &local);
     if (code != kv::kOk) return code;
-    KvLines lines(local.text);
-    while (const char *line = lines.Next()) {
-        if (strchr(line, '_') != nullptr) continue;
-        KvWords<kWordSize> words;
-        if (!TakeWords(line, &words)) {
-            KV_LOGE("%s unable to parse input %s\n", "KvGetFgTermStatus", line);
+    KvWords<kWordSize> words;
+    switch (PickLine(local.text, kFgLabel, kFgTermPick, &words)) {
+        case KvPicked::kBadLine:
             return kv::kFailed;
-        }
-        if (KvParseLeadingInt(words.second) < 0 || !kv::BeginsWithNoCase(words.first, kFgLabel)) {
-            continue;
-        }
-        if (!CopyWord(result, words.second)) {
-            KV_LOGE("%s snprintf error\n", "KvGetFgTermStatus");
-            return kv::kFailed;
-        }
-        KV_LOGI("%s rt_test_result %s %.*s\n", "KvGetFgTermStatus", kFgLabel, kResultPrint, result);
-        return kv::kOk;
+        case KvPicked::kFound:
+            if (!CopyWord(result, words.second, "KvGetFgTermStatus")) return kv::kFailed;
+            KV_LOGI("%s rt_test_result %s %.*s\n", "KvGetFgTermStatus", kFgLabel, kResultPrint,
+                    result);
+            return kv::kOk;
+        case KvPicked::kNone:
+            break;
     }
     if (snprintf_s(result, kResultSize, kResultCount, "%d", 1) < 0) {
         KV_LOGE("%s snprintf error\n", "KvGetFgTermStatus");
@@ -344,22 +367,13 @@ extern "C" int KvGetBuckTestResult(int32_t sceneId, char *result) {
         return kv::kFailed;
     }
     local.text[KV_NODE_TEXT_SIZE - 1] = '\0';  // the first 1023 bytes
-    KvLines lines(local.text);
-    while (const char *line = lines.Next()) {
-        KvWords<kBuckWordSize> words;
-        if (!TakeWords(line, &words)) {
-            KV_LOGE("%s unable to parse input %s", "KvGetBuckTestResult", line);
-            return kv::kFailed;
-        }
-        if (!kv::BeginsWithNoCase(words.first, label)) continue;
-        if (!CopyWord(result, words.second)) {
-            KV_LOGE("%s snprintf error\n", "KvGetBuckTestResult");
-            return kv::kFailed;
-        }
-        KV_LOGI("%s:%.*s\n", sceneName, kResultPrint, result);
-        return kv::kOk;
+    KvWords<kBuckWordSize> words;
+    if (PickLine(local.text, label, kBuckTestPick, &words) != KvPicked::kFound) {
+        return kv::kFailed;
     }
-    return kv::kFailed;
+    if (!CopyWord(result, words.second, "KvGetBuckTestResult")) return kv::kFailed;
+    KV_LOGI("%s:%.*s\n", sceneName, kResultPrint, result);
+    return kv::kOk;
 }
 
 int kv::ReadTestResult(KvSceneId id, char *result) {

@@ -2,19 +2,12 @@
 // Eight threads each read their own device root, whose test times give an
 // answer of their own; every answer must be the one a single read gives.
 //
-// The device root is process-wide, so this program stands in for open(): a
-// thread with a root of its own has every node below the common root opened
-// below its own instead.
-#undef _FORTIFY_SOURCE
+// The device root is read from the environment at every call, and the
+// environment is process-wide; so this program stands in for getenv(): a
+// thread with a root of its own sees that root as CHARGER_DEVICE_ROOT.
 #include <android/log.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <limits.h>
-#include <stdarg.h>
-#include <stdlib.h>
 #include <string.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <latch>
@@ -28,26 +21,21 @@
 #include "read/kv_read.h"
 #include "support/device_root_fixture.h"
 
+extern char **environ;
+
 namespace {
 thread_local const char *tThreadRoot = nullptr;
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) int open(const char *path, int flags, ...) {
-    mode_t mode = 0;
-    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
-        va_list ap;
-        va_start(ap, flags);
-        mode = static_cast<mode_t>(va_arg(ap, int));
-        va_end(ap);
+extern "C" __attribute__((visibility("default"))) char *getenv(const char *name) {
+    if (tThreadRoot != nullptr && strcmp(name, "CHARGER_DEVICE_ROOT") == 0) {
+        return const_cast<char *>(tThreadRoot);
     }
-    const char *root = getenv("CHARGER_DEVICE_ROOT");
-    const size_t rootLen = root != nullptr ? strlen(root) : 0;
-    char own[PATH_MAX];
-    if (tThreadRoot != nullptr && rootLen > 0 && strncmp(path, root, rootLen) == 0 &&
-        snprintf(own, sizeof(own), "%s%s", tThreadRoot, path + rootLen) < PATH_MAX) {
-        path = own;
+    const size_t len = strlen(name);
+    for (char **entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+        if (strncmp(*entry, name, len) == 0 && (*entry)[len] == '=') return *entry + len + 1;
     }
-    return static_cast<int>(syscall(SYS_openat, AT_FDCWD, path, flags, mode));
+    return nullptr;
 }
 
 namespace {

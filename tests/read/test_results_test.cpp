@@ -317,14 +317,19 @@ TEST_F(TestResultsTest, FailedChargeTestLogsDumpsAndPauses) {
     EXPECT_EQ(std::string(buf_ + text.size() + 1, dump.size() - text.size() - 1),
               dump.substr(text.size() + 1));
     EXPECT_EQ(charger_test::SleepCalls(), std::vector<unsigned>{1});
-    EXPECT_EQ(Logged(), (std::vector<std::string>{
-                            I("KvGetRtTestResult testScene is 36\n"),
-                            I("KvGetRtTestResult rt_test_result lvc 0\nsc 15\n\n"),
-                            I("KvGetRtTestResult label is sc\n"),
-                            I("KvGetRtTestResult rt_test_result sc 15\n"),
-                            I("KvGetRtTestResult charge mode fail sleep 1s dump adsp log\n"),
-                            I("KvGetChargeErrorCode : " + text + "\n"),
-                        }));
+    // The lines of sc_result up to the dump, for a file and the code it gives.
+    auto upToDump = [](const std::string &results, int code) {
+        return std::vector<std::string>{
+            I("KvGetRtTestResult testScene is 36\n"),
+            I("KvGetRtTestResult rt_test_result " + results + "\n"),
+            I("KvGetRtTestResult label is sc\n"),
+            I("KvGetRtTestResult rt_test_result sc " + std::to_string(code) + "\n"),
+            I("KvGetRtTestResult charge mode fail sleep 1s dump adsp log\n"),
+        };
+    };
+    std::vector<std::string> lines = upToDump("lvc 0\nsc 15\n", 15);
+    lines.push_back(I("KvGetChargeErrorCode : " + text + "\n"));
+    EXPECT_EQ(Logged(), lines);
 
     // An unclassified code is logged as an error; a missing dump node does not
     // stop the classification.
@@ -334,15 +339,10 @@ TEST_F(TestResultsTest, FailedChargeTestLogsDumpsAndPauses) {
     EXPECT_EQ(Read(kScResult), 0);
     EXPECT_EQ(Text(), Classified("other", 701009056, 19));
     EXPECT_EQ(charger_test::SleepCalls(), std::vector<unsigned>{1});
-    EXPECT_EQ(Logged(), (std::vector<std::string>{
-                            I("KvGetRtTestResult testScene is 36\n"),
-                            I("KvGetRtTestResult rt_test_result sc 19\n\n"),
-                            I("KvGetRtTestResult label is sc\n"),
-                            I("KvGetRtTestResult rt_test_result sc 19\n"),
-                            I("KvGetRtTestResult charge mode fail sleep 1s dump adsp log\n"),
-                            OpenErr(kDump),
-                            E("KvGetChargeErrorCode fail:type=other,errcode=701009056,info=19\n"),
-                        }));
+    lines = upToDump("sc 19\n", 19);
+    lines.push_back(OpenErr(kDump));
+    lines.push_back(E("KvGetChargeErrorCode fail:type=other,errcode=701009056,info=19\n"));
+    EXPECT_EQ(Logged(), lines);
 }
 
 TEST_F(TestResultsTest, ChargeTestResultFailures) {
