@@ -30,14 +30,15 @@ extern "C" int KvGetPwrState(uint32_t sceneId, char *result) {
         case KvReadRoute::kDirect:
             code = kv::ReadDirect(id, result);
             break;
+        case KvReadRoute::kTestResult:
+            code = kv::ReadTestResult(id, result);
+            break;
         case KvReadRoute::kChargerStatus:
             code = kv::ReadChargerStatus(id, result);
             break;
         case KvReadRoute::kBatteryIdentity:
             code = kv::ReadBatteryIdentity(id, result);
             break;
-        case KvReadRoute::kTestResult:
-            // Families whose cases are not built yet read as ids without a case.
         case KvReadRoute::kNone:
         case KvReadRoute::kAlias:          // the entry point reads the scene it aliases
         case KvReadRoute::kStateOfHealth:  // the entry point sends these to SohRead

@@ -20,6 +20,9 @@ int ReadChargerStatus(KvSceneId id, char *result);
 // nodes and the OEM battery record (battery_identity.cpp).
 int ReadBatteryIdentity(KvSceneId id, char *result);
 
+// Running-test results and the charge-mode table (test_results.cpp).
+int ReadTestResult(KvSceneId id, char *result);
+
 // Text of the result buffer in messages: it may hold no terminator.
 inline constexpr int kResultPrint = KV_NODE_TEXT_SIZE;
 

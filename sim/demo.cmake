@@ -87,3 +87,12 @@ if(FOLD)
   chargerctl(--root ${fold_root} get batt_cycle main_batt_cycle aux_batt_cycle
              MainBattery_SN_OemInfo AuxBattery_SN_OemInfo)
 endif()
+
+# Running-test results: the charge modes that had a test time, in the charge-mode
+# table's order, and a failed charge test classified by RtErrCodeInfo (that read
+# asks the kernel for the ADSP log dump and pauses one second, as on a device).
+say("")
+say("(the running-test result files)")
+show(/sys/class/kv_power/interface/rt_test_time)
+show(/sys/class/kv_power/interface/rt_test_result)
+chargerctl(--root ${ROOT} get charge_mode_types lvc_result sc_result)
