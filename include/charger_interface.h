@@ -99,6 +99,12 @@ int power_test(const char *testType, char *result, const char *testTimes, const 
 int KvGetBatteryInfo(int32_t type, char *buf, int32_t size);
 int GetBatteryInfo(int32_t type, char *buf, int32_t size);
 
+/* Charge paths for a high-voltage charge test. flag 0 switches all paths
+ * on again ("hidl all 1"); any other flag switches every charge mode off, in
+ * the charge-mode table's order. Returns the code of the (last) write: 0, 1
+ * when the charger's node cannot be opened, 3 when its write fails. */
+int KvDisableHighVoltChargeTest(int flag);
+
 /* Always 0. */
 int KvPwrTest(void);
 int KvBuckOcpThreshold(void);

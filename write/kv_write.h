@@ -68,3 +68,19 @@ int KvWriteTuning(const KvWriteScene &scene, const char *testScene, const char *
 int KvSetChargerLimit(const KvWriteScene &scene, const char *testScene, const char *value);
 int KvReportDmd(const KvWriteScene &scene, const char *testScene, const char *value);
 int KvSetFgIndex(const KvWriteScene &scene, const char *testScene, const char *value);
+
+// Thermal limit writes (thermal_writes.cpp).
+int KvSetIinThermal(const KvWriteScene &scene, const char *testScene, const char *value);
+int KvSetThermalReason(const KvWriteScene &scene, const char *testScene, const char *value);
+
+// Charge-path switching (charge_path.cpp).
+int KvSetChargeEnable(const KvWriteScene &scene, int32_t value);
+int KvSetHiz(const KvWriteScene &scene, int32_t value);
+int KvSetAdaptorOnline(const KvWriteScene &scene, int32_t value);
+int KvSetRtChargeMode(const KvWriteScene &scene, int32_t value);
+int KvSetBuckChrgOnly(const KvWriteScene &scene, int32_t value);
+int KvSetAuxBuckChrgOnly(const KvWriteScene &scene, int32_t value);
+int KvSetDisableHighVoltCharge(const KvWriteScene &scene, int32_t value);
+int KvSetQ4Discharge(const KvWriteScene &scene, const char *testScene, const char *value);
+int KvSetHvdcMmiTest(const KvWriteScene &scene, const char *testScene, const char *value);
+int KvSetHscMmiTest(const KvWriteScene &scene, const char *testScene, const char *value);

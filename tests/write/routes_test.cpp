@@ -330,23 +330,11 @@ TEST_F(WriteRoutesTest, RefusedValuesOpenNoNode) {
 // Write scenes whose handlers are built elsewhere act, for now, as scenes
 // without a handler, like every read-only scene.
 const char *const kPendingScenes[] = {
-    "chrg_enable",
-    "hiz",
-    "iin_thermal",
-    "hvdc_mmi_test",
-    "hsc_mmi_test",
-    "adaptor_online",
     "acr_rt_detect",
-    "charge_mode_setting",
     "soc_control",
-    "thermal_reason",
-    "buck_chrg_only",
-    "q4_discharge",
     "enable_shipmode",
     "fg_aux2_repair",
     "board_changed",
-    "aux_buck_chrg_only",
-    "disable_high_volt_charge",
     "rt_standby_test",
 };
 
@@ -355,7 +343,7 @@ TEST_F(WriteRoutesTest, ScenesWithoutHandlerConvertThenRefuseAndOpenNothing) {
     for (int32_t id = 0; id < KV_SCENE_COUNT; ++id) {
         if (kKvSceneRoutes[id].write == KvWriteFamily::kNoHandler) scenes.push_back(SceneName(id));
     }
-    ASSERT_EQ(scenes.size(), 18u + 73u);
+    ASSERT_EQ(scenes.size(), 6u + 73u);
     for (const std::string &scene : scenes) {
         SCOPED_TRACE(scene);
         const int id = SceneId(scene);
