@@ -543,6 +543,12 @@ TEST_F(ChargerctlTest, DemoWritesLandInTheirNodes) {
     size_t at = values.find("\nsmart_charge_enable=1\n");
     ASSERT_NE(at, std::string::npos) << values;
     values.replace(at, 23, "\nsmart_charge_enable=0\n");
+    // The thermal limit with its reason, then hiz on and off.
+    expected["sys/class/kv_power/interface/ichg_thermal"] = "hidl dcp 1500";
+    expected["sys/class/kv_power/charger/charge_data/thermal_reason"] = "battery too hot";
+    expected["sys/class/kv_power/interface/enable_charger"] = "hidl all 1";
+    expected["sys/class/kv_power/charger/charge_data/shutdown_watchdog"] = "0";
+    expected["sys/class/kv_power/charger/charge_data/enable_hiz"] = "0";
     EXPECT_EQ(Snapshot(demo), expected);
 
     // What each write left is shown after it.
@@ -551,7 +557,16 @@ TEST_F(ChargerctlTest, DemoWritesLandInTheirNodes) {
           std::string("    smart_charge_enable=0\n")}) {
         EXPECT_NE(r.out.find(shown), std::string::npos) << shown << r.out;
     }
-    EXPECT_TRUE(r.out.ends_with("smart_charging: 1\nsmart_charge_enable: 0\n")) << r.out;
+    EXPECT_NE(r.out.find("smart_charging: 1\nsmart_charge_enable: 0\n"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("  /sys/class/kv_power/charger/charge_data/thermal_reason: battery too "
+                         "hot\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("set hiz 1\nhiz: ok\n  /sys/class/kv_power/interface/enable_charger: "
+                         "hidl all 0\n"),
+              std::string::npos)
+        << r.out;
 }
 
 }  // namespace
