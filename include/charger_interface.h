@@ -109,6 +109,12 @@ int GetBatteryInfo(int32_t type, char *buf, int32_t size);
  * null result, 3 for a sceneId outside 0 to 118. */
 int KvGetBuckTestResult(int32_t sceneId, char *result);
 
+/* Charge paths for a high-voltage charge test. flag 0 switches all paths
+ * on again ("hidl all 1"); any other flag switches every charge mode off, in
+ * the charge-mode table's order. Returns the code of the (last) write: 0, 1
+ * when the charger's node cannot be opened, 3 when its write fails. */
+int KvDisableHighVoltChargeTest(int flag);
+
 /* Always 0. */
 int KvPwrTest(void);
 int KvBuckOcpThreshold(void);

@@ -96,3 +96,17 @@ say("(the running-test result files)")
 show(/sys/class/kv_power/interface/rt_test_time)
 show(/sys/class/kv_power/interface/rt_test_result)
 chargerctl(--root ${ROOT} get charge_mode_types lvc_result sc_result)
+
+# Thermal limits and charge paths: a thermal limit and its reason land in the
+# files of their limit type; then hiz on and off, each pausing 3 seconds as on
+# a device, with what the charger driver's files hold afterwards.
+chargerctl(--root ${ROOT} set iin_thermal bcurrent:1500)
+show(/sys/class/kv_power/interface/ichg_thermal)
+chargerctl(--root ${ROOT} set thermal_reason "bcurrent:battery too hot")
+show(/sys/class/kv_power/charger/charge_data/thermal_reason)
+foreach(hiz 1 0)
+  chargerctl(--root ${ROOT} set hiz ${hiz})
+  show(/sys/class/kv_power/interface/enable_charger)
+  show(/sys/class/kv_power/charger/charge_data/shutdown_watchdog)
+  show(/sys/class/kv_power/charger/charge_data/enable_hiz)
+endforeach()
