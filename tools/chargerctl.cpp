@@ -89,8 +89,6 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "charger_interface.h"
 #include "core/scene_table.h"
 #include "soh_service.h"
@@ -387,18 +385,21 @@ std::string DumpTable(const std::vector<DumpRow> &rows) {
     return out;
 }
 
+// Two-space indentation, members in a fixed order.
 std::string DumpJson(const std::vector<DumpRow> &rows) {
-    nlohmann::ordered_json out = nlohmann::ordered_json::array();
+    if (rows.empty()) return "[]\n";
+    std::string out = "[";
     for (const DumpRow &row : rows) {
-        nlohmann::ordered_json item;
-        item["scene"] = std::string(NameOf(*row.scene));
-        item["id"] = row.scene->id;
-        if (row.readsAs != nullptr) item["readsAs"] = std::string(NameOf(*row.readsAs));
-        item["result"] = row.reading.code;
-        item["value"] = Utf8OrLatin1(WithoutTrailingNewline(row.reading.text));
-        out.push_back(std::move(item));
+        out += &row == &rows.front() ? "\n  {\n" : ",\n  {\n";
+        out += "    \"scene\": " + JsonString(NameOf(*row.scene)) + ",\n";
+        out += "    \"id\": " + std::to_string(row.scene->id) + ",\n";
+        if (row.readsAs != nullptr) {
+            out += "    \"readsAs\": " + JsonString(NameOf(*row.readsAs)) + ",\n";
+        }
+        out += "    \"result\": " + std::to_string(row.reading.code) + ",\n";
+        out += "    \"value\": " + JsonString(WithoutTrailingNewline(row.reading.text)) + "\n  }";
     }
-    return out.dump(2, ' ', /*ensure_ascii=*/true) + "\n";
+    return out + "\n]\n";
 }
 
 int RunDump(const Invocation &inv) {

@@ -42,6 +42,59 @@ void AppendHexEscape(std::string &out, unsigned char c) {
     out += buf;
 }
 
+// unit is one UTF-16 code unit, at most 0xFFFF.
+void AppendUnicodeEscape(std::string &out, unsigned unit) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(unit >> shift) & 0xF];
+}
+
+// The code point of the valid sequence of length n at text[at].
+unsigned CodePoint(std::string_view text, size_t at, size_t n) {
+    static constexpr unsigned char kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    unsigned cp = static_cast<unsigned char>(text[at]) & kLeadBits[n];
+    for (size_t i = 1; i < n; ++i)
+        cp = (cp << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
+    return cp;
+}
+
+void AppendJsonCharacter(std::string &out, unsigned cp) {
+    switch (cp) {
+        case '"':
+            out += "\\\"";
+            return;
+        case '\\':
+            out += "\\\\";
+            return;
+        case '\b':
+            out += "\\b";
+            return;
+        case '\f':
+            out += "\\f";
+            return;
+        case '\n':
+            out += "\\n";
+            return;
+        case '\r':
+            out += "\\r";
+            return;
+        case '\t':
+            out += "\\t";
+            return;
+        default:
+            break;
+    }
+    if (cp >= 0x20 && cp < 0x7F) {
+        out += static_cast<char>(cp);
+    } else if (cp <= 0xFFFF) {
+        AppendUnicodeEscape(out, cp);
+    } else {
+        cp -= 0x10000;
+        AppendUnicodeEscape(out, 0xD800 + (cp >> 10));
+        AppendUnicodeEscape(out, 0xDC00 + (cp & 0x3FF));
+    }
+}
+
 void AppendCellByte(std::string &out, unsigned char c) {
     switch (c) {
         case '\\':
@@ -104,6 +157,19 @@ std::string Utf8OrLatin1(std::string_view bytes) {
         out += static_cast<char>(0xC0 | (c >> 6));
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
+    return out;
+}
+
+std::string JsonString(std::string_view bytes) {
+    const std::string text = Utf8OrLatin1(bytes);
+    std::string out = "\"";
+    out.reserve(text.size() + 2);
+    for (size_t i = 0; i < text.size();) {
+        size_t n = SequenceLength(text, i);  // never 0: the text is valid UTF-8
+        AppendJsonCharacter(out, CodePoint(text, i, n));
+        i += n;
+    }
+    out += '"';
     return out;
 }
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
+#include <json/json.h>
 
 #include "core/scene_table.h"
 #include "subprocess.h"
@@ -35,6 +35,15 @@ std::vector<const KvSceneRecord *> RoutedScenes() {
         if (kKvSceneRoutes[scene.id].read != KvReadRoute::kNone) scenes.push_back(&scene);
     }
     return scenes;
+}
+
+// RFC 8259 JSON and nothing else: no comments, no trailing text, no repeated member.
+bool ParseStrictJson(const std::string &text, Json::Value &out) {
+    Json::CharReaderBuilder builder;
+    Json::CharReaderBuilder::strictMode(&builder.settings_);
+    std::string errors;
+    std::istringstream in(text);
+    return Json::parseFromStream(builder, in, &out, &errors);
 }
 
 std::vector<std::string> Lines(const std::string &text) {
@@ -241,29 +250,30 @@ TEST_F(ChargerctlTest, DumpJsonIsValidAndKeepsEveryByte) {
     tools_test::RunResult r = Chargerctl({"--root", "{root}", "dump", "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
     for (unsigned char c : r.out) ASSERT_LT(c, 0x80) << "the JSON must be ASCII";
-    ASSERT_TRUE(nlohmann::json::accept(r.out)) << r.out;
-    nlohmann::json rows = nlohmann::json::parse(r.out);
+    Json::Value rows;
+    ASSERT_TRUE(ParseStrictJson(r.out, rows)) << r.out;
 
     std::vector<const KvSceneRecord *> scenes = RoutedScenes();
-    ASSERT_TRUE(rows.is_array());
+    ASSERT_TRUE(rows.isArray());
     ASSERT_EQ(rows.size(), scenes.size());
-    for (size_t i = 0; i < scenes.size(); ++i) {
-        const nlohmann::json &row = rows[i];
+    for (Json::ArrayIndex i = 0; i < scenes.size(); ++i) {
+        const Json::Value &row = rows[i];
         SCOPED_TRACE(NameOf(*scenes[i]));
-        EXPECT_EQ(row.at("scene"), NameOf(*scenes[i]));
-        EXPECT_EQ(row.at("id"), scenes[i]->id);
-        EXPECT_TRUE(row.at("result").is_number_integer());
-        EXPECT_TRUE(row.at("value").is_string());
+        ASSERT_TRUE(row.isObject());
+        EXPECT_EQ(row["scene"], NameOf(*scenes[i]));
+        EXPECT_EQ(row["id"], scenes[i]->id);
+        EXPECT_TRUE(row["result"].isInt());
+        EXPECT_TRUE(row["value"].isString());
         const KvSceneRoute &route = kKvSceneRoutes[scenes[i]->id];
         if (route.read == KvReadRoute::kAlias) {
-            EXPECT_EQ(row.at("readsAs"), NameById(route.readAs));
+            EXPECT_EQ(row["readsAs"], NameById(route.readAs));
         } else {
-            EXPECT_FALSE(row.contains("readsAs"));
+            EXPECT_FALSE(row.isMember("readsAs"));
         }
-        if (row.at("scene") == "batt_brand") {
-            EXPECT_EQ(row.at("result"), 0);
+        if (row["scene"] == "batt_brand") {
+            EXPECT_EQ(row["result"], 0);
             // each non-UTF-8 byte decodes as U+00XX; the trailing newline is not part of the value
-            EXPECT_EQ(row.at("value"), "q\"b\\s\x01\x1f\t\x7f\xc3\xbf\xc3\x83(\xe2\x82\xac");
+            EXPECT_EQ(row["value"], "q\"b\\s\x01\x1f\t\x7f\xc3\xbf\xc3\x83(\xe2\x82\xac");
         }
     }
 }

@@ -47,6 +47,35 @@ TEST(TextForms, EscapeWhatATableRowOrAJsonStringCannotHold) {
     }
 }
 
+// The JSON form is ASCII and escapes by code point, after the Latin-1 reading of
+// stray bytes; a parser gives back the Utf8OrLatin1 text.
+TEST(TextForms, JsonStringIsAsciiWithEveryCharacterKept) {
+    struct Case {
+        const char *label;
+        std::string_view bytes;
+        std::string_view json;
+    };
+    const Case cases[] = {
+        {"empty", "", R"("")"},
+        {"printable ASCII, slash kept", "a/b c~", R"("a/b c~")"},
+        {"quote and backslash", "\"\\", R"("\"\\")"},
+        {"named controls", "\b\f\n\r\t", R"("\b\f\n\r\t")"},
+        {"other controls and DEL", "\x01\x1f\x7f"sv, R"("\u0001\u001f\u007f")"},
+        {"zero byte", "a\0b"sv, R"("a\u0000b")"},
+        {"two-byte character", "\xc3\xa9", R"("\u00e9")"},
+        {"three-byte character", "\xe2\x82\xac", R"("\u20ac")"},
+        {"last character below the surrogates", "\xef\xbf\xbf", R"("\uffff")"},
+        {"four-byte character as a surrogate pair", "\xf0\x9f\x94\x8b", R"("\ud83d\udd0b")"},
+        {"highest code point", "\xf4\x8f\xbf\xbf", R"("\udbff\udfff")"},
+        {"stray bytes by their Latin-1 reading", "\xff\xc3(\xed\xa0\x80",
+         R"("\u00ff\u00c3(\u00ed\u00a0\u0080")"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(chargerctl::JsonString(c.bytes), c.json);
+    }
+}
+
 TEST(TextForms, OnlyTheLastNewlineGoes) {
     EXPECT_EQ(chargerctl::WithoutTrailingNewline("87\n"), "87");
     EXPECT_EQ(chargerctl::WithoutTrailingNewline("87\n\n"), "87\n");
