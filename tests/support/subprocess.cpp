@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tools_launcher.h"  // generated: kLauncher
+
 extern char **environ;
 
 namespace tools_test {
@@ -26,9 +28,8 @@ std::string ReadBack(FILE *file) {
     return text;
 }
 
-}  // namespace
-
-RunResult Run(const std::string &program, const std::vector<std::string> &args) {
+RunResult Spawn(const std::vector<std::string> &command) {
+    const std::string &program = command.front();
     RunResult result{-1, "", ""};
     FILE *out = tmpfile();
     FILE *err = tmpfile();
@@ -39,8 +40,7 @@ RunResult Run(const std::string &program, const std::vector<std::string> &args) 
         return result;
     }
     std::vector<char *> argv;
-    argv.push_back(const_cast<char *>(program.c_str()));
-    for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+    for (const std::string &a : command) argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
@@ -67,6 +67,31 @@ RunResult Run(const std::string &program, const std::vector<std::string> &args) 
     fclose(out);
     fclose(err);
     return result;
+}
+
+std::vector<std::string> Command(std::vector<std::string> head, const std::string &program,
+                                 const std::vector<std::string> &args) {
+    head.push_back(program);
+    head.insert(head.end(), args.begin(), args.end());
+    return head;
+}
+
+}  // namespace
+
+RunResult Run(const std::string &program, const std::vector<std::string> &args) {
+    return Spawn(Command(kLauncher, program, args));
+}
+
+RunResult RunHost(const std::string &program, const std::vector<std::string> &args) {
+    return Spawn(Command({}, program, args));
+}
+
+std::string CMakeCommand(const std::string &program) {
+    std::string list;
+    for (const std::string &item : Command(kLauncher, program, {})) {
+        list += (list.empty() ? "" : ";") + item;
+    }
+    return list;
 }
 
 }  // namespace tools_test

@@ -520,9 +520,9 @@ TEST_F(ChargerctlTest, SohServiceAnswersAndRecordsWhileThePropertySaysStart) {
 
 TEST_F(ChargerctlTest, DemoWritesLandInTheirNodes) {
     const std::string demo = dir_ + "/demo";
-    tools_test::RunResult r =
-        tools_test::Run(CMAKE_COMMAND, {"-DCHARGERCTL=" CHARGERCTL_PATH, "-DPHONE=" SIM_PHONE_ROOT,
-                                        "-DROOT=" + demo, "-P", DEMO_SCRIPT});
+    tools_test::RunResult r = tools_test::RunHost(
+        CMAKE_COMMAND, {"-DCHARGERCTL=" + tools_test::CMakeCommand(CHARGERCTL_PATH),
+                        "-DPHONE=" SIM_PHONE_ROOT, "-DROOT=" + demo, "-P", DEMO_SCRIPT});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
 
     constexpr char kIin[] = "sys/class/kv_power/charger/charge_data/iin_rt_current";
