@@ -94,14 +94,14 @@ constexpr bool RowsMatchTheSceneList() {
     }
     for (const KvWriteScene &row : kKvWriteScenes) {
         const KvWriteFamily family = kv::FamilyOf(row);
-        if (family == KvWriteFamily::kText && (row.onText == nullptr || row.onInt != nullptr))
-            return false;
-        if (family == KvWriteFamily::kInteger && (row.onInt == nullptr || row.onText != nullptr))
-            return false;
+        // A function's address is no constant in every build (sanitizers), so
+        // that each row's own handler is set is checked by the route tests.
+        if (family == KvWriteFamily::kText && row.onInt != nullptr) return false;
+        if (family == KvWriteFamily::kInteger && row.onText != nullptr) return false;
     }
     return true;
 }
-static_assert(RowsMatchTheSceneList(), "one row per write scene, with its handler, of its family");
+static_assert(RowsMatchTheSceneList(), "one row per write scene, with a handler of its family");
 static_assert(sizeof(kKvWriteScenes) / sizeof(kKvWriteScenes[0]) == 46, "46 write scenes");
 
 }  // namespace

@@ -356,6 +356,12 @@ TEST(WriteRouteTable, FamiliesAgreeWithTheSceneTable) {
                   kKvSceneRoutes[id].write);
         if (route == nullptr) continue;
         EXPECT_EQ(KvIdNumber(route->id), id);
+        // Every write scene has its handler, of its family.
+        if (kKvSceneRoutes[id].write == KvWriteFamily::kText) {
+            EXPECT_NE(route->onText, nullptr);
+        } else {
+            EXPECT_NE(route->onInt, nullptr);
+        }
         ++routes;
     }
     EXPECT_EQ(routes, 46);
