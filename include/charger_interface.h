@@ -99,6 +99,22 @@ int power_test(const char *testType, char *result, const char *testTimes, const 
 int KvGetBatteryInfo(int32_t type, char *buf, int32_t size);
 int GetBatteryInfo(int32_t type, char *buf, int32_t size);
 
+/* Buck test result: the value of the first line of the charger's buck result
+ * file whose label begins, ignoring case, with the text before the first
+ * underscore of the scene name at position sceneId of the scene table (the
+ * scene id itself for allbuck_result, mainbuck_result and auxbuck_result).
+ * The value is copied with its terminator into result, which must hold
+ * CHARGER_RESULT_SIZE bytes; negative values are answers too. 0 when a line
+ * matched, 1 when none did or the file could not be read or parsed, 2 for a
+ * null result, 3 for a sceneId outside 0 to 118. */
+int KvGetBuckTestResult(int32_t sceneId, char *result);
+
+/* Charge paths for a high-voltage charge test. flag 0 switches all paths
+ * on again ("hidl all 1"); any other flag switches every charge mode off, in
+ * the charge-mode table's order. Returns the code of the (last) write: 0, 1
+ * when the charger's node cannot be opened, 3 when its write fails. */
+int KvDisableHighVoltChargeTest(int flag);
+
 /* Always 0. */
 int KvPwrTest(void);
 int KvBuckOcpThreshold(void);

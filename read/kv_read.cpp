@@ -30,10 +30,15 @@ extern "C" int KvGetPwrState(uint32_t sceneId, char *result) {
         case KvReadRoute::kDirect:
             code = kv::ReadDirect(id, result);
             break;
-        case KvReadRoute::kChargerStatus:
-        case KvReadRoute::kBatteryIdentity:
         case KvReadRoute::kTestResult:
-            // Families whose cases are not built yet read as ids without a case.
+            code = kv::ReadTestResult(id, result);
+            break;
+        case KvReadRoute::kChargerStatus:
+            code = kv::ReadChargerStatus(id, result);
+            break;
+        case KvReadRoute::kBatteryIdentity:
+            code = kv::ReadBatteryIdentity(id, result);
+            break;
         case KvReadRoute::kNone:
         case KvReadRoute::kAlias:          // the entry point reads the scene it aliases
         case KvReadRoute::kStateOfHealth:  // the entry point sends these to SohRead

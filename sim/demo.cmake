@@ -1,5 +1,6 @@
 # The demo behind `cmake --build <build> --target demo`, run as
-#   cmake -DCHARGERCTL=<chargerctl> -DPHONE=<staged phone> -DROOT=<copy> -P demo.cmake
+#   cmake -DCHARGERCTL=<chargerctl> -DPHONE=<staged phone> -DROOT=<copy> [-DFOLD=<staged fold>]
+#         -P demo.cmake
 # It makes a fresh copy of the staged phone at ROOT, prints the state that
 # chargerctl reads from it, then makes a few writes and after each one prints
 # what the simulated kernel, or the state-of-health service's file, received.
@@ -77,5 +78,42 @@ file(READ "${ROOT}/oeminfo/12" state OFFSET 256 LIMIT 4 HEX)
 say("  /oeminfo/12 bytes 256-259: ${state}")
 chargerctl(--root ${ROOT} get board_changed)
 
-# The battery and charger at a glance: each figure from its scene, with its unit.
+# A two-battery phone (FOLD, the staged sim/fold; copied next to ROOT): the
+# cycle count is the larger battery's, and the auxiliary battery answers too.
+if(FOLD)
+  set(fold_root "${ROOT}-fold")
+  file(REMOVE_RECURSE "${fold_root}")
+  file(COPY "${FOLD}/" DESTINATION "${fold_root}")
+  chargerctl(--root ${fold_root} get batt_cycle main_batt_cycle aux_batt_cycle
+             MainBattery_SN_OemInfo AuxBattery_SN_OemInfo)
+endif()
+
+# Running-test results: the charge modes that had a test time, in the charge-mode
+# table's order, and a failed charge test classified by RtErrCodeInfo (that read
+# asks the kernel for the ADSP log dump and pauses one second, as on a device).
+say("")
+say("(the running-test result files)")
+show(/sys/class/kv_power/interface/rt_test_time)
+show(/sys/class/kv_power/interface/rt_test_result)
+chargerctl(--root ${ROOT} get charge_mode_types lvc_result sc_result)
+
+# Thermal limits and charge paths: a thermal limit and its reason land in the
+# files of their limit type; then hiz on and off, each pausing 3 seconds as on
+# a device, with what the charger driver's files hold afterwards.
+chargerctl(--root ${ROOT} set iin_thermal bcurrent:1500)
+show(/sys/class/kv_power/interface/ichg_thermal)
+chargerctl(--root ${ROOT} set thermal_reason "bcurrent:battery too hot")
+show(/sys/class/kv_power/charger/charge_data/thermal_reason)
+foreach(hiz 1 0)
+  chargerctl(--root ${ROOT} set hiz ${hiz})
+  show(/sys/class/kv_power/interface/enable_charger)
+  show(/sys/class/kv_power/charger/charge_data/shutdown_watchdog)
+  show(/sys/class/kv_power/charger/charge_data/enable_hiz)
+endforeach()
+
+# The battery and charger at a glance: each figure computed from its scene,
+# with its unit; the two-battery phone lists each battery under its heading.
 chargerctl(--root ${ROOT} status)
+if(FOLD)
+  chargerctl(--root ${ROOT}-fold status)
+endif()

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <span>
 
 namespace chargerctl {
 namespace {
@@ -58,32 +59,30 @@ unsigned CodePoint(std::string_view text, size_t at, size_t n) {
     return cp;
 }
 
-void AppendJsonCharacter(std::string &out, unsigned cp) {
-    switch (cp) {
-        case '"':
-            out += "\\\"";
-            return;
-        case '\\':
-            out += "\\\\";
-            return;
-        case '\b':
-            out += "\\b";
-            return;
-        case '\f':
-            out += "\\f";
-            return;
-        case '\n':
-            out += "\\n";
-            return;
-        case '\r':
-            out += "\\r";
-            return;
-        case '\t':
-            out += "\\t";
-            return;
-        default:
-            break;
+// A character written as a backslash and a letter, or a backslash and itself.
+struct NamedEscape {
+    char c;
+    const char *text;
+};
+
+constexpr NamedEscape kCellEscapes[] = {
+    {'\\', "\\\\"}, {'\n', "\\n"}, {'\r', "\\r"}, {'\t', "\\t"}};
+constexpr NamedEscape kJsonEscapes[] = {{'"', "\\\""}, {'\\', "\\\\"}, {'\b', "\\b"}, {'\f', "\\f"},
+                                        {'\n', "\\n"}, {'\r', "\\r"},  {'\t', "\\t"}};
+
+// Appends the table's escape for c; false when the table has none.
+bool AppendNamedEscape(std::string &out, unsigned c, std::span<const NamedEscape> table) {
+    for (const NamedEscape &e : table) {
+        if (static_cast<unsigned char>(e.c) == c) {
+            out += e.text;
+            return true;
+        }
     }
+    return false;
+}
+
+void AppendJsonCharacter(std::string &out, unsigned cp) {
+    if (AppendNamedEscape(out, cp, kJsonEscapes)) return;
     if (cp >= 0x20 && cp < 0x7F) {
         out += static_cast<char>(cp);
     } else if (cp <= 0xFFFF) {
@@ -96,22 +95,7 @@ void AppendJsonCharacter(std::string &out, unsigned cp) {
 }
 
 void AppendCellByte(std::string &out, unsigned char c) {
-    switch (c) {
-        case '\\':
-            out += "\\\\";
-            return;
-        case '\n':
-            out += "\\n";
-            return;
-        case '\r':
-            out += "\\r";
-            return;
-        case '\t':
-            out += "\\t";
-            return;
-        default:
-            break;
-    }
+    if (AppendNamedEscape(out, c, kCellEscapes)) return;
     if (c < 0x20 || c == 0x7F) {
         AppendHexEscape(out, c);
     } else {

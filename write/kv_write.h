@@ -18,8 +18,7 @@ using KvIntHandler = int (*)(const KvWriteScene &scene, int32_t value);
 
 // One write scene: its handler and the data the handler works on. A scene of
 // the text family has a text handler, one of the integer family an int
-// handler; a scene whose handler is still null converts its value and fails
-// as a scene without a handler.
+// handler (checked when the table is compiled).
 struct KvWriteScene {
     KvSceneId id;
     KvTextHandler onText;
@@ -86,3 +85,19 @@ int32_t KvConverseShipmodeValue(const char *value);
 // more or a field of 8 or more).
 int32_t KvConverseStandbyTestValue(const char *value);
 }
+
+// Thermal limit writes (thermal_writes.cpp).
+int KvSetIinThermal(const KvWriteScene &scene, const char *testScene, const char *value);
+int KvSetThermalReason(const KvWriteScene &scene, const char *testScene, const char *value);
+
+// Charge-path switching (charge_path.cpp).
+int KvSetChargeEnable(const KvWriteScene &scene, int32_t value);
+int KvSetHiz(const KvWriteScene &scene, int32_t value);
+int KvSetAdaptorOnline(const KvWriteScene &scene, int32_t value);
+int KvSetRtChargeMode(const KvWriteScene &scene, int32_t value);
+int KvSetBuckChrgOnly(const KvWriteScene &scene, int32_t value);
+int KvSetAuxBuckChrgOnly(const KvWriteScene &scene, int32_t value);
+int KvSetDisableHighVoltCharge(const KvWriteScene &scene, int32_t value);
+int KvSetQ4Discharge(const KvWriteScene &scene, const char *testScene, const char *value);
+int KvSetHvdcMmiTest(const KvWriteScene &scene, const char *testScene, const char *value);
+int KvSetHscMmiTest(const KvWriteScene &scene, const char *testScene, const char *value);

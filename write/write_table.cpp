@@ -27,24 +27,19 @@ constexpr KvWriteScene Integer(KvSceneId id, KvIntHandler handler, const char *n
     return {id, nullptr, handler, node, nullptr, nullptr, 0, nullptr};
 }
 
-// A scene of the integer family whose handler is not built yet.
-constexpr KvWriteScene IntegerToCome(KvSceneId id) { return Integer(id, nullptr); }
-// A scene of the text family whose handler is not built yet.
-constexpr KvWriteScene TextToCome(KvSceneId id) { return Text(id, nullptr); }
-
 constexpr KvWriteScene kKvWriteScenes[] = {
-    IntegerToCome(kChrgEnable),
-    IntegerToCome(kHiz),
+    Integer(kChrgEnable, KvSetChargeEnable),
+    Integer(kHiz, KvSetHiz),
     Value(kIin, "/sys/class/kv_power/charger/charge_data/iin_rt_current", nullptr),
-    TextToCome(kIinThermal),
-    TextToCome(kHvdcMmiTest),
-    TextToCome(kHscMmiTest),
-    IntegerToCome(kAdaptorOnline),
+    Text(kIinThermal, KvSetIinThermal),
+    Text(kHvdcMmiTest, KvSetHvdcMmiTest),
+    Text(kHscMmiTest, KvSetHscMmiTest),
+    Integer(kAdaptorOnline, KvSetAdaptorOnline),
     Value(kCoulCali, "/sys/class/kv_power/coul/coul_data/cali_adc", "%s coul cali fail\n"),
     Text(kWlcMmiStart, KvWriteNodeText, "/sys/devices/platform/zunra_ptst/wlc_mmi/start"),
     Value(kWirelessTxTest, "/sys/class/kv_power/charger/wireless_tx/tx_open", "%s %s tx fail\n"),
     Integer(kAcrRtDetect, KvSetAcrRtDetect, "/sys/class/kv_power/charger/acr/acr_rt_detect"),
-    IntegerToCome(kChargeModeSetting),
+    Integer(kChargeModeSetting, KvSetRtChargeMode),
     Value(kWirelessAuxTxTest, "/sys/class/kv_power/charger/wireless_aux_tx/tx_open",
           "%s %s aux tx fail\n"),
     Text(kSmartChargeEnable, KvSohPassThrough),
@@ -60,23 +55,23 @@ constexpr KvWriteScene kKvWriteScenes[] = {
            KV_NODE_WRITE_ONLY, "set rtb success flag fail\n"),
     Text(kBaspCoulVdec, KvWriteNodeText,
          "/sys/devices/platform/zunra_batt_soh/basp/basp_coul_vdec"),
-    TextToCome(kThermalReason),
+    Text(kThermalReason, KvSetThermalReason),
     Record(kEeprom, "/sys/class/kv_power/interface/eeprom_rt", "hidl", "all", KV_NODE_READ_WRITE,
            "%s %s eeprom rt path fail\n"),
     Integer(kLdo, KvSetLdo),
-    IntegerToCome(kBuckChrgOnly),
+    Integer(kBuckChrgOnly, KvSetBuckChrgOnly),
     Text(kPhoneState, KvWriteNodeText, "/sys/class/kv_power/interface/phone_state"),
     Text(kChargeTurboEnable, KvWriteNodeText, "/sys/class/kv_power/interface/charge_turbo_enable"),
     Value(kMicroShortCircuitClear, "/proc/battery_leakage/micro_short_circuit_clear",
           "%s micro short circuit clear failed\n"),
     Value(kFgType, "/proc/battery_leakage/fg_type", "%s micro short circuit fg type failed\n"),
-    TextToCome(kQ4Discharge),
+    Text(kQ4Discharge, KvSetQ4Discharge),
     Text(kEnableShipmode, KvSetShipmode, "/sys/class/kv_power/charger/charge_data/enable_shipmode"),
     Text(kFgAux2Repair, KvPwrSetFgAux2Repair),
     Text(kBoardChanged, KvPwrSetBoardChangedState),
-    IntegerToCome(kAuxBuckChrgOnly),
+    Integer(kAuxBuckChrgOnly, KvSetAuxBuckChrgOnly),
     Text(kFgIndex, KvSetFgIndex, "/sys/class/kv_power/interface/fg_index"),
-    IntegerToCome(kDisableHighVoltCharge),
+    Integer(kDisableHighVoltCharge, KvSetDisableHighVoltCharge),
     Record(kBattEmergencyMode, "/sys/class/kv_power/interface/batt_emergency_mode", "default",
            "all", KV_NODE_WRITE_ONLY, "%s %s batt emergency node path fail\n"),
     Text(kThermalDisable, KvWriteNodeText, "/sys/class/kv_power/interface/thermal_disable"),
@@ -99,6 +94,8 @@ constexpr bool RowsMatchTheSceneList() {
     }
     for (const KvWriteScene &row : kKvWriteScenes) {
         const KvWriteFamily family = kv::FamilyOf(row);
+        // A function's address is no constant in every build (sanitizers), so
+        // that each row's own handler is set is checked by the route tests.
         if (family == KvWriteFamily::kText && row.onInt != nullptr) return false;
         if (family == KvWriteFamily::kInteger && row.onText != nullptr) return false;
     }

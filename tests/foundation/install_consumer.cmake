@@ -5,7 +5,14 @@
 # program, built both ways, uses the public header's bounded functions.
 # Then the installed chargerctl runs from the prefix, beside its man page and
 # bash completion.
+# A cross build passes its TOOLCHAIN_FILE and its EMULATOR ("|" between the
+# items), which starts the programs built.
 file(REMOVE_RECURSE ${WORK_DIR})
+string(REPLACE "|" ";" emulator "${EMULATOR}")
+set(toolchain "")
+if(TOOLCHAIN_FILE)
+  set(toolchain "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE}")
+endif()
 set(prefix ${WORK_DIR}/prefix)
 
 function(run)
@@ -44,12 +51,12 @@ unset(ENV{LD_LIBRARY_PATH})
 run(${CMAKE_CMD} --install ${BUILD_DIR} --prefix ${prefix})
 # The consumer is built with the same sanitizer flags as the library.
 run(${CMAKE_CMD} -S ${CONSUMER_DIR} -B ${WORK_DIR}/consumer -DCMAKE_PREFIX_PATH=${prefix}
-    -DCMAKE_C_COMPILER=${C_COMPILER} "-DCMAKE_C_FLAGS=${CONSUMER_C_FLAGS}"
+    ${toolchain} -DCMAKE_C_COMPILER=${C_COMPILER} "-DCMAKE_C_FLAGS=${CONSUMER_C_FLAGS}"
     "-DCMAKE_EXE_LINKER_FLAGS=${CONSUMER_LINK_FLAGS}")
 run(${CMAKE_CMD} --build ${WORK_DIR}/consumer)
-run(${WORK_DIR}/consumer/app)
+run(${emulator} ${WORK_DIR}/consumer/app)
 expect_output("find_package app" "^capacity: 87\n$")
-run(${WORK_DIR}/consumer/consumer)
+run(${emulator} ${WORK_DIR}/consumer/consumer)
 expect_output("find_package consumer" "capacity=87")
 
 set(ENV{PKG_CONFIG_PATH} "${prefix}/${LIBDIR}/pkgconfig")
@@ -64,18 +71,18 @@ foreach(program app consumer)
   run(${C_COMPILER} ${extra_flags} ${CONSUMER_DIR}/${program}.c -o ${WORK_DIR}/${program}_pc
       ${pc_flags})
 endforeach()
-run(${WORK_DIR}/app_pc)
+run(${emulator} ${WORK_DIR}/app_pc)
 expect_output("pkg-config app" "^capacity: 87\n$")
-run(${WORK_DIR}/consumer_pc)
+run(${emulator} ${WORK_DIR}/consumer_pc)
 expect_output("pkg-config consumer" "capacity=87")
 
 # chargerctl, its man page and its bash completion.
 if(NOT WITH_CHARGERCTL)
   return()
 endif()
-run(${prefix}/${BINDIR}/chargerctl --version)
+run(${emulator} ${prefix}/${BINDIR}/chargerctl --version)
 expect_output("chargerctl --version" "^chargerctl [0-9]+\\.[0-9]+\\.[0-9]+\n")
-run(${prefix}/${BINDIR}/chargerctl status)
+run(${emulator} ${prefix}/${BINDIR}/chargerctl status)
 expect_output("chargerctl status" "charge level: +87 %\n")
 file(READ ${prefix}/${MANDIR}/man1/chargerctl.1 man_page)
 if(NOT man_page MATCHES "\n\\.TH CHARGERCTL \"1\"" OR NOT man_page MATCHES "Command watch:")

@@ -1,11 +1,14 @@
 #include "support/sleep_stub.h"
 
 #include <mutex>
+#include <utility>
 
 namespace charger_test {
 namespace {
 std::mutex gLock;
 std::vector<unsigned> gCalls;
+std::vector<unsigned> gRemainders;
+size_t gNextRemainder = 0;
 }  // namespace
 
 std::vector<unsigned> SleepCalls() {
@@ -16,6 +19,14 @@ std::vector<unsigned> SleepCalls() {
 void ResetSleepCalls() {
     std::lock_guard<std::mutex> lock(gLock);
     gCalls.clear();
+    gRemainders.clear();
+    gNextRemainder = 0;
+}
+
+void SetSleepRemainders(std::vector<unsigned> remainders) {
+    std::lock_guard<std::mutex> lock(gLock);
+    gRemainders = std::move(remainders);
+    gNextRemainder = 0;
 }
 
 }  // namespace charger_test
@@ -25,5 +36,7 @@ void ResetSleepCalls() {
 extern "C" __attribute__((visibility("default"))) unsigned int sleep(unsigned int seconds) {
     std::lock_guard<std::mutex> lock(charger_test::gLock);
     charger_test::gCalls.push_back(seconds);
+    if (charger_test::gNextRemainder < charger_test::gRemainders.size())
+        return charger_test::gRemainders[charger_test::gNextRemainder++];
     return 0;
 }

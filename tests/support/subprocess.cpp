@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tools_launcher.h"  // generated: kLauncher
+
 extern char **environ;
 
 namespace tools_test {
@@ -28,13 +30,13 @@ std::string ReadBack(FILE *file) {
     return text;
 }
 
-// Starts program with args, stdin from /dev/null, stdout and stderr on the
-// descriptors given. The child's id, or -1 (a test failure).
-pid_t Start(const std::string &program, const std::vector<std::string> &args, int outFd,
-            int errFd) {
+// Starts command (the program, then its arguments), stdin from /dev/null,
+// stdout and stderr on the descriptors given. The child's id, or -1 (a test
+// failure).
+pid_t Start(const std::vector<std::string> &command, int outFd, int errFd) {
+    const std::string &program = command.front();
     std::vector<char *> argv;
-    argv.push_back(const_cast<char *>(program.c_str()));
-    for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+    for (const std::string &a : command) argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
@@ -52,9 +54,8 @@ pid_t Start(const std::string &program, const std::vector<std::string> &args, in
     return pid;
 }
 
-}  // namespace
-
-RunResult Run(const std::string &program, const std::vector<std::string> &args) {
+RunResult Spawn(const std::vector<std::string> &command) {
+    const std::string &program = command.front();
     RunResult result{-1, "", ""};
     FILE *out = tmpfile();
     FILE *err = tmpfile();
@@ -64,7 +65,7 @@ RunResult Run(const std::string &program, const std::vector<std::string> &args) 
         if (err) fclose(err);
         return result;
     }
-    pid_t pid = Start(program, args, fileno(out), fileno(err));
+    pid_t pid = Start(command, fileno(out), fileno(err));
     if (pid > 0) {
         int wstatus = 0;
         pid_t waited;
@@ -81,6 +82,31 @@ RunResult Run(const std::string &program, const std::vector<std::string> &args) 
     return result;
 }
 
+std::vector<std::string> Command(std::vector<std::string> head, const std::string &program,
+                                 const std::vector<std::string> &args) {
+    head.push_back(program);
+    head.insert(head.end(), args.begin(), args.end());
+    return head;
+}
+
+}  // namespace
+
+RunResult Run(const std::string &program, const std::vector<std::string> &args) {
+    return Spawn(Command(kLauncher, program, args));
+}
+
+RunResult RunHost(const std::string &program, const std::vector<std::string> &args) {
+    return Spawn(Command({}, program, args));
+}
+
+std::string CMakeCommand(const std::string &program) {
+    std::string list;
+    for (const std::string &item : Command(kLauncher, program, {})) {
+        list += (list.empty() ? "" : ";") + item;
+    }
+    return list;
+}
+
 Child::Child(const std::string &program, const std::vector<std::string> &args) {
     int pipeFds[2];
     err_ = tmpfile();
@@ -88,7 +114,7 @@ Child::Child(const std::string &program, const std::vector<std::string> &args) {
         ADD_FAILURE() << "cannot create the capture files";
         return;
     }
-    pid_ = Start(program, args, pipeFds[1], fileno(err_));
+    pid_ = Start(Command(kLauncher, program, args), pipeFds[1], fileno(err_));
     close(pipeFds[1]);
     out_ = pipeFds[0];
 }

@@ -1,8 +1,10 @@
-// Runs a program of the build as a child process and collects what it printed.
+// Runs a program as a child process and collects what it printed. Programs of
+// the build start through the build's emulator when it is a cross build.
 #pragma once
 
 #include <sys/types.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,11 +16,21 @@ struct RunResult {
     std::string err;  // everything written to stderr
 };
 
-// Runs program with args (argv[0] is the program), stdin from /dev/null.
+// Runs a program of this build with args (argv[0] is the program), stdin from
+// /dev/null; a cross build puts its emulator in front.
 RunResult Run(const std::string &program, const std::vector<std::string> &args);
 
-// A program of the build started in the background, stdin from /dev/null,
-// its stdout on a pipe that the test reads line by line while it runs.
+// The same for a program of the build machine (cmake, for one), which always
+// runs as it is.
+RunResult RunHost(const std::string &program, const std::vector<std::string> &args);
+
+// The command that starts a program of this build, as a CMake list: for a
+// script that runs it with execute_process(COMMAND ${...}).
+std::string CMakeCommand(const std::string &program);
+
+// A program of this build started in the background (through the emulator of
+// a cross build), stdin from /dev/null, its stdout on a pipe that the test
+// reads line by line while it runs.
 class Child {
   public:
     Child(const std::string &program, const std::vector<std::string> &args);

@@ -51,15 +51,31 @@ TEST(ChargerctlManPage, HoldsTheHelpOfEveryCommand) {
     EXPECT_NE(page.find(".SS \"Exit status:\""), std::string::npos);
 }
 
-// Runs the completion for the words after "chargerctl" (the last one is
+// The command the completion runs for 'chargerctl scenes': the built chargerctl,
+// or a script that starts it through the emulator of a cross build.
+std::string CompletedProgram(const std::string &dir) {
+    const std::string command = tools_test::CMakeCommand(CHARGERCTL_PATH);
+    if (command.find(';') == std::string::npos) return command;
+    std::string script = "#!/bin/sh\nexec";
+    std::istringstream items(command);
+    for (std::string item; std::getline(items, item, ';');) script += " '" + item + "'";
+    const std::string path = dir + "/chargerctl";
+    std::ofstream(path) << script << " \"$@\"\n";
+    fs::permissions(path, fs::perms::owner_all);
+    return path;
+}
+
+// Runs the completion in bash for the words after "chargerctl" (the last one is
 // completed) and gives its answers in order.
-std::vector<std::string> Complete(const std::vector<std::string> &words) {
-    std::string script = "source '" COMPLETION_SCRIPT "'\nCOMP_WORDS=('" CHARGERCTL_PATH "'";
+std::vector<std::string> Complete(const std::string &program,
+                                  const std::vector<std::string> &words) {
+    std::string script = "source '" COMPLETION_SCRIPT "'\nCOMP_WORDS=('" + program + "'";
     for (const std::string &w : words) script += " '" + w + "'";
     script +=
         ")\nCOMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n_chargerctl\n"
         "printf '%s\\n' \"${COMPREPLY[@]}\"\n";
-    tools_test::RunResult r = tools_test::Run("/bin/bash", {"--norc", "--noprofile", "-c", script});
+    tools_test::RunResult r =
+        tools_test::RunHost("/bin/bash", {"--norc", "--noprofile", "-c", script});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     std::vector<std::string> answers = Lines(r.out);
@@ -81,6 +97,7 @@ std::vector<std::string> ScenesBeginning(const std::string &prefix, bool writabl
 
 TEST_F(ChargerctlTest, BashCompletesCommandsOptionsAndSceneNames) {
     fs::create_directories(dir_ + "/roots/phone2");
+    const std::string program = CompletedProgram(dir_);
     using Words = std::vector<std::string>;
     struct Case {
         Words words;
@@ -113,7 +130,7 @@ TEST_F(ChargerctlTest, BashCompletesCommandsOptionsAndSceneNames) {
         std::string label;
         for (const std::string &w : c.words) label += "'" + w + "' ";
         SCOPED_TRACE(label);
-        EXPECT_EQ(Complete(c.words), c.answers);
+        EXPECT_EQ(Complete(program, c.words), c.answers);
     }
     EXPECT_GE(ScenesBeginning("ba", false).size(), 8u);
 }

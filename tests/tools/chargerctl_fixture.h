@@ -15,20 +15,14 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include "strict_json.h"
 #include "support/subprocess.h"
 
 namespace chargerctl_test {
 
 namespace fs = std::filesystem;
 
-// RFC 8259 JSON and nothing else: no comments, no trailing text, no repeated member.
-inline bool ParseStrictJson(const std::string &text, Json::Value &out) {
-    Json::CharReaderBuilder builder;
-    Json::CharReaderBuilder::strictMode(&builder.settings_);
-    std::string errors;
-    std::istringstream in(text);
-    return Json::parseFromStream(builder, in, &out, &errors);
-}
+using tools_test::ParseStrictJson;
 
 inline std::vector<std::string> Lines(const std::string &text) {
     std::vector<std::string> lines;
@@ -46,12 +40,15 @@ inline std::vector<std::string> Words(const std::string &line) {
 
 class ChargerctlTest : public ::testing::Test {
   protected:
+    // The staged device a test copies: the phone unless a fixture says otherwise.
+    virtual const char *Staged() const { return SIM_PHONE_ROOT; }
+
     void SetUp() override {
         std::string tmpl = (fs::temp_directory_path() / "chargerctl-XXXXXX").string();
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         dir_ = tmpl;
         root_ = dir_ + "/phone";
-        fs::copy(SIM_PHONE_ROOT, root_, fs::copy_options::recursive);
+        fs::copy(Staged(), root_, fs::copy_options::recursive);
     }
 
     void TearDown() override {

@@ -546,9 +546,9 @@ TEST_F(ChargerctlTest, SohServiceAnswersAndRecordsWhileThePropertySaysStart) {
 
 TEST_F(ChargerctlTest, DemoWritesLandInTheirNodes) {
     const std::string demo = dir_ + "/demo";
-    tools_test::RunResult r =
-        tools_test::Run(CMAKE_COMMAND, {"-DCHARGERCTL=" CHARGERCTL_PATH, "-DPHONE=" SIM_PHONE_ROOT,
-                                        "-DROOT=" + demo, "-P", DEMO_SCRIPT});
+    tools_test::RunResult r = tools_test::RunHost(
+        CMAKE_COMMAND, {"-DCHARGERCTL=" + tools_test::CMakeCommand(CHARGERCTL_PATH),
+                        "-DPHONE=" SIM_PHONE_ROOT, "-DROOT=" + demo, "-P", DEMO_SCRIPT});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
 
     constexpr char kIin[] = "sys/class/kv_power/charger/charge_data/iin_rt_current";
@@ -566,6 +566,12 @@ TEST_F(ChargerctlTest, DemoWritesLandInTheirNodes) {
     std::string &battery = expected["oeminfo/12"];
     ASSERT_EQ(battery.size(), 260u);
     battery.replace(256, 4, std::string("\x01\0\0\0", 4));  // the board changed state
+    // The thermal limit with its reason, then hiz on and off.
+    expected["sys/class/kv_power/interface/ichg_thermal"] = "hidl dcp 1500";
+    expected["sys/class/kv_power/charger/charge_data/thermal_reason"] = "battery too hot";
+    expected["sys/class/kv_power/interface/enable_charger"] = "hidl all 1";
+    expected["sys/class/kv_power/charger/charge_data/shutdown_watchdog"] = "0";
+    expected["sys/class/kv_power/charger/charge_data/enable_hiz"] = "0";
     EXPECT_EQ(Snapshot(demo), expected);
 
     // What each write left is shown after it.
@@ -577,6 +583,14 @@ TEST_F(ChargerctlTest, DemoWritesLandInTheirNodes) {
     EXPECT_NE(r.out.find("smart_charging: 1\nsmart_charge_enable: 0\n"), std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("board_changed: ok\n  /oeminfo/12 bytes 256-259: 01000000\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("  /sys/class/kv_power/charger/charge_data/thermal_reason: battery too "
+                         "hot\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("set hiz 1\nhiz: ok\n  /sys/class/kv_power/interface/enable_charger: "
+                         "hidl all 0\n"),
               std::string::npos)
         << r.out;
 }

@@ -327,23 +327,12 @@ TEST_F(WriteRoutesTest, RefusedValuesOpenNoNode) {
     }
 }
 
-// Write scenes whose handlers are built elsewhere act, for now, as scenes
-// without a handler, like every read-only scene.
-const char *const kPendingScenes[] = {
-    "chrg_enable",         "hiz",
-    "iin_thermal",         "hvdc_mmi_test",
-    "hsc_mmi_test",        "adaptor_online",
-    "charge_mode_setting", "thermal_reason",
-    "buck_chrg_only",      "q4_discharge",
-    "aux_buck_chrg_only",  "disable_high_volt_charge",
-};
-
 TEST_F(WriteRoutesTest, ScenesWithoutHandlerConvertThenRefuseAndOpenNothing) {
-    std::vector<std::string> scenes(std::begin(kPendingScenes), std::end(kPendingScenes));
+    std::vector<std::string> scenes;
     for (int32_t id = 0; id < KV_SCENE_COUNT; ++id) {
         if (kKvSceneRoutes[id].write == KvWriteFamily::kNoHandler) scenes.push_back(SceneName(id));
     }
-    ASSERT_EQ(scenes.size(), std::size(kPendingScenes) + 73u);
+    ASSERT_EQ(scenes.size(), 73u);
     for (const std::string &scene : scenes) {
         SCOPED_TRACE(scene);
         const int id = SceneId(scene);
@@ -367,6 +356,12 @@ TEST(WriteRouteTable, FamiliesAgreeWithTheSceneTable) {
                   kKvSceneRoutes[id].write);
         if (route == nullptr) continue;
         EXPECT_EQ(KvIdNumber(route->id), id);
+        // Every write scene has its handler, of its family.
+        if (kKvSceneRoutes[id].write == KvWriteFamily::kText) {
+            EXPECT_NE(route->onText, nullptr);
+        } else {
+            EXPECT_NE(route->onInt, nullptr);
+        }
         ++routes;
     }
     EXPECT_EQ(routes, 46);

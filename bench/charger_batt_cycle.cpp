@@ -1,0 +1,124 @@
+// batt_cycle on a two-battery device through the entry point, beside the
+// same opens and reads done by hand: the battery supply's count, the
+// identity node, the two batteries' counts (open, read of up to 1024 bytes,
+// close each) and record 12 (open, size check, read of 260 bytes, close, as
+// the platform's record store does). Log lines are discarded.
+#include <android/log.h>
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "bench/bench_root.h"
+#include "charger_interface.h"
+
+namespace {
+
+constexpr const char *kNodes[][2] = {
+    {"/sys/class/power_supply/battery/cycle_count", "132\n"},
+    {"/sys/devices/platform/zunra_batt_info/batt_id", "KVB2300A23C08417\nKVB2200A23C08418\n"},
+    {"/sys/class/power_supply/rt_battery/cycle_count", "132\n"},
+    {"/sys/class/power_supply/rt_battery_aux/cycle_count", "120\n"},
+};
+constexpr size_t kNodeCount = sizeof(kNodes) / sizeof(kNodes[0]);
+constexpr int kRecordSize = 260;
+
+void DiscardLine(const __android_log_message *) {}
+
+// A two-battery device root, removed when the program ends.
+class FoldRoot {
+  public:
+    FoldRoot() {
+        std::string tmpl = (BenchTempDir() / "charger-bench-fold-XXXXXX").string();
+        if (mkdtemp(tmpl.data()) == nullptr) {
+            std::perror("mkdtemp");
+            std::exit(1);
+        }
+        root_ = tmpl;
+        for (size_t i = 0; i < kNodeCount; ++i) {
+            paths_[i] = root_ + kNodes[i][0];
+            std::filesystem::create_directories(std::filesystem::path(paths_[i]).parent_path());
+            std::ofstream(paths_[i]) << kNodes[i][1];
+        }
+        record_ = root_ + "/oeminfo/12";
+        std::filesystem::create_directories(root_ + "/oeminfo");
+        std::string bytes(kRecordSize, '\0');
+        const int32_t mainBase = 20;
+        const int32_t auxBase = 50;
+        memcpy(bytes.data() + 68, &mainBase, 4);
+        memcpy(bytes.data() + 96, &auxBase, 4);
+        std::ofstream(record_, std::ios::binary) << bytes;
+        setenv("CHARGER_DEVICE_ROOT", root_.c_str(), 1);
+        __android_log_set_logger(DiscardLine);
+        char result[CHARGER_RESULT_SIZE + 1] = {};
+        if (KvCommGetPowerState("batt_cycle", result) != 0 || strcmp(result, "170") != 0) {
+            std::fprintf(stderr, "batt_cycle on the two-battery root: %s\n", result);
+            std::exit(1);
+        }
+    }
+    ~FoldRoot() {
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
+    const std::string &Node(size_t i) const { return paths_[i]; }
+    const std::string &Record() const { return record_; }
+
+  private:
+    std::string root_;
+    std::string paths_[kNodeCount];
+    std::string record_;
+};
+
+const FoldRoot &Root() {
+    static const FoldRoot root;
+    return root;
+}
+
+void BattCycleOurs(benchmark::State &state) {
+    Root();
+    char result[CHARGER_RESULT_SIZE] = {};
+    for (auto _ : state) {
+        memset(result, 0, sizeof(result));
+        int rc = KvCommGetPowerState("batt_cycle", result);
+        benchmark::DoNotOptimize(rc);
+        benchmark::ClobberMemory();
+    }
+}
+
+void BattCycleBase(benchmark::State &state) {
+    const FoldRoot &root = Root();
+    const char *nodes[kNodeCount];
+    for (size_t i = 0; i < kNodeCount; ++i) nodes[i] = root.Node(i).c_str();
+    const char *record = root.Record().c_str();
+    char text[CHARGER_RESULT_SIZE] = {};
+    unsigned char bytes[kRecordSize] = {};
+    for (auto _ : state) {
+        memset(text, 0, sizeof(text));
+        for (const char *node : nodes) {
+            int fd = open(node, O_RDONLY | O_CLOEXEC);
+            ssize_t n = read(fd, text, sizeof(text));
+            close(fd);
+            benchmark::DoNotOptimize(n);
+        }
+        int fd = open(record, O_RDONLY | O_CLOEXEC);
+        struct stat st;
+        bool sized = fstat(fd, &st) == 0 && st.st_size == kRecordSize;
+        ssize_t n = read(fd, bytes, sizeof(bytes));
+        close(fd);
+        benchmark::DoNotOptimize(sized);
+        benchmark::DoNotOptimize(n);
+        benchmark::ClobberMemory();
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BattCycleOurs)->Name("batt_cycle_two_batteries/ours");
+BENCHMARK(BattCycleBase)->Name("batt_cycle_two_batteries/base");
