@@ -166,9 +166,10 @@ TEST_F(SimPhonesTest, SerialNumbersPrintTheirTextWithoutThePadding) {
 
 TEST_F(SimPhonesTest, DemoShowsTheTwoBatteryRead) {
     const std::string demo = dir_ + "/demo";
-    tools_test::RunResult r = tools_test::Run(
-        CMAKE_COMMAND, {"-DCHARGERCTL=" CHARGERCTL_PATH, "-DPHONE=" SIM_PHONE_ROOT,
-                        "-DROOT=" + demo, "-DFOLD=" SIM_FOLD_ROOT, "-P", DEMO_SCRIPT});
+    tools_test::RunResult r = tools_test::RunHost(
+        CMAKE_COMMAND,
+        {"-DCHARGERCTL=" + tools_test::CMakeCommand(CHARGERCTL_PATH), "-DPHONE=" SIM_PHONE_ROOT,
+         "-DROOT=" + demo, "-DFOLD=" SIM_FOLD_ROOT, "-P", DEMO_SCRIPT});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("get batt_cycle main_batt_cycle aux_batt_cycle MainBattery_SN_OemInfo "
                          "AuxBattery_SN_OemInfo\nbatt_cycle: 170\nmain_batt_cycle: 152\n"
