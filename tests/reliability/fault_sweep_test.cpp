@@ -404,11 +404,15 @@ TEST_F(FaultSweepTest, EverySceneUnderEveryFaultOfEveryFileItTouches) {
 
     // The phone as staged (the service not running), then with the service
     // running for the scenes that ask whether it runs.
-    int runs = Sweep(/*running=*/false);
+    const int stoppedRuns = Sweep(/*running=*/false);
     StartSohService();
-    runs += Sweep(/*running=*/true);
+    const int runningRuns = Sweep(/*running=*/true);
+    const int runs = stoppedRuns + runningRuns;
     RecordProperty("runs", runs);
-    std::printf("fault sweep: %d runs of %zu scenes and values\n", runs, Cases().size());
+    std::printf(
+        "fault sweep: %zu scenes and values, %d faulted runs with the service stopped, "
+        "%d with it running\n",
+        Cases().size(), stoppedRuns, runningRuns);
     EXPECT_GT(runs, 0);
     EXPECT_EQ(failures_.size(), 0u) << [&] {
         std::string text;
