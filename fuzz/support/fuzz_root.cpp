@@ -88,8 +88,10 @@ int RawOpen(const char *path, int flags, mode_t mode) {
     return static_cast<int>(syscall(SYS_openat, AT_FDCWD, path, flags, mode));
 }
 
-// The path that dir and name stand for.
+// The path that dir and name stand for; empty for an empty name, which
+// names no file (the call fails with ENOENT).
 std::string PathAt(int dir, const char *name) {
+    if (name[0] == '\0') return {};
     if (name[0] == '/' || dir == AT_FDCWD) return name;
     char link[64];
     char target[4096];
@@ -100,8 +102,9 @@ std::string PathAt(int dir, const char *name) {
 }
 
 // A change of path while a call runs: it must lie within the copy in use.
+// (A thermal reason without a reason file is written to the empty path.)
 void Changing(const std::string &path) {
-    if (gActive == nullptr) return;
+    if (gActive == nullptr || path.empty()) return;
     const std::string &root = gActive->root;
     Require(path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
             path[root.size()] == '/' && path.find("/..") == std::string::npos);
