@@ -11,9 +11,10 @@ extern "C" {
 
 // open(2) of a device path (no creation flags); O_CLOEXEC is always added.
 // Below a host device root a regular file behaves as an attribute's store
-// until the descriptor is closed: a write open truncates it once no one else
-// has it open through here, and readers wait for the writer to close, so a
-// write replaces the value whole and a reader sees the old or the new value.
+// until the descriptor is closed: a write open waits until no other caller
+// has the file open through here, then truncates it, and a read open waits
+// for a writer to close, so a write replaces the value whole and a reader
+// sees the old or the new value.
 // Returns the descriptor, or -1 with errno set.
 int KvOpenNode(const char *path, int flags);
 
