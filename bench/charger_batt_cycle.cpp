@@ -57,7 +57,7 @@ class FoldRoot {
         std::ofstream(record_, std::ios::binary) << bytes;
         setenv("CHARGER_DEVICE_ROOT", root_.c_str(), 1);
         __android_log_set_logger(DiscardLine);
-        char result[CHARGER_RESULT_SIZE + 1] = {};
+        char result[CHARGER_RESULT_BUFFER_SIZE] = {};
         if (KvCommGetPowerState("batt_cycle", result) != 0 || strcmp(result, "170") != 0) {
             std::fprintf(stderr, "batt_cycle on the two-battery root: %s\n", result);
             std::exit(1);
@@ -83,7 +83,7 @@ const FoldRoot &Root() {
 
 void BattCycleOurs(benchmark::State &state) {
     Root();
-    char result[CHARGER_RESULT_SIZE] = {};
+    char result[CHARGER_RESULT_BUFFER_SIZE] = {};
     for (auto _ : state) {
         memset(result, 0, sizeof(result));
         int rc = KvCommGetPowerState("batt_cycle", result);

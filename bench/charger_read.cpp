@@ -57,7 +57,7 @@ const BenchRoot &Root() {
 
 void ReadOurs(benchmark::State &state) {
     Root();
-    char result[CHARGER_RESULT_SIZE] = {};
+    char result[CHARGER_RESULT_BUFFER_SIZE] = {};
     for (auto _ : state) {
         int rc = KvCommGetPowerState("capacity", result);
         benchmark::DoNotOptimize(rc);

@@ -54,7 +54,7 @@ class TimesRoot {
 
 void Read(benchmark::State &state, const char *scene, const char *answer) {
     static const TimesRoot root;
-    char result[CHARGER_RESULT_SIZE + 1] = {};
+    char result[CHARGER_RESULT_BUFFER_SIZE] = {};
     for (auto _ : state) {
         result[0] = '\0';  // charge_mode_types appends to what the buffer holds
         int rc = KvCommGetPowerState(scene, result);

@@ -5,6 +5,11 @@
 #include <limits.h>
 #include <stdlib.h>
 #include <string.h>
+#if CHARGER_HOST_BUILD
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -35,6 +40,28 @@ int Resolve(const char *path, const char *root, char *out, size_t outSize) {
     return 0;
 }
 
+#if CHARGER_HOST_BUILD
+// Below a device root the nodes are regular files, which by themselves give
+// neither of an attribute's guarantees: a write replaces the value whole, and
+// a reader sees the old value or the new one. The open descriptor therefore
+// holds a lock until it is closed (each primitive closes right after its one
+// read or write): shared for reading, exclusive for writing, and a write open
+// truncates only once it holds its lock. Other files (the /dev/full of an
+// unwritable node, a directory) are left as they are.
+bool HoldAsAttribute(int fd, int flags) {
+    struct stat st;
+    if (fstat(fd, &st) != 0) return false;
+    if (!S_ISREG(st.st_mode)) return true;
+    const bool writing = (flags & O_ACCMODE) != O_RDONLY;
+    int locked;
+    do {
+        locked = flock(fd, writing ? LOCK_EX : LOCK_SH);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0) return false;
+    return !writing || ftruncate(fd, 0) == 0;
+}
+#endif
+
 }  // namespace
 
 extern "C" int KvResolveNodePath(const char *path, char *out, size_t outSize) {
@@ -53,11 +80,16 @@ extern "C" int KvOpenNode(const char *path, int flags) {
     char resolved[PATH_MAX];
     const char *root = RootFor(path);
     if (Resolve(path, root, resolved, sizeof(resolved)) != 0) return -1;
-    // Below a device root the nodes are regular files; truncating on a write
-    // open gives them an attribute's store semantics (a write replaces the
-    // value) instead of leaving the tail of a longer old text.
-    if (root != nullptr && (flags & O_ACCMODE) != O_RDONLY) flags |= O_TRUNC;
-    return open(resolved, flags | O_CLOEXEC);
+    int fd = open(resolved, flags | O_CLOEXEC);
+#if CHARGER_HOST_BUILD
+    if (fd >= 0 && root != nullptr && !HoldAsAttribute(fd, flags)) {
+        const int saved = errno;
+        close(fd);
+        errno = saved;
+        return -1;
+    }
+#endif
+    return fd;
 }
 
 extern "C" int KvCreateNode(const char *path, int flags, unsigned mode) {

@@ -10,8 +10,11 @@ extern "C" {
 #endif
 
 // open(2) of a device path (no creation flags); O_CLOEXEC is always added.
-// Below a host device root, write opens also truncate, as an attribute's
-// store replaces its value.
+// Below a host device root a regular file behaves as an attribute's store
+// until the descriptor is closed: a write open waits until no other caller
+// has the file open through here, then truncates it, and a read open waits
+// for a writer to close, so a write replaces the value whole and a reader
+// sees the old or the new value.
 // Returns the descriptor, or -1 with errno set.
 int KvOpenNode(const char *path, int flags);
 

@@ -10,7 +10,8 @@
  *  -1  a failed OEM-information access in the repair writes
  *
  * Read results land in the caller's buffer, which must be zero-filled and
- * hold CHARGER_RESULT_SIZE bytes. No call keeps a pointer beyond its return.
+ * hold CHARGER_RESULT_BUFFER_SIZE bytes. No call keeps a pointer beyond its
+ * return.
  */
 #ifndef CHARGER_INTERFACE_H
 #define CHARGER_INTERFACE_H
@@ -26,7 +27,12 @@ extern "C" {
 /* Everything declared here is exported; the rest of the library is hidden. */
 #pragma GCC visibility push(default)
 
+/* The most a read leaves in the caller's buffer. Node text is copied raw,
+ * so a node of 1024 bytes or more fills all of them with no terminator. */
 #define CHARGER_RESULT_SIZE 1024
+/* The caller's result buffer: the text and one byte after it that no call
+ * writes, so a zero-filled buffer of this size always ends its text. */
+#define CHARGER_RESULT_BUFFER_SIZE (CHARGER_RESULT_SIZE + 1)
 
 /* Power-state entry points. Reads match scene names by case-insensitive
  * prefix in table order; writes need the exact name. */
@@ -94,8 +100,10 @@ int power_test(const char *testType, char *result, const char *testTimes, const 
                const char *minLimit);
 
 /* Battery identity (type 0, the only type) into buf, which must hold at least
- * CHARGER_RESULT_SIZE bytes (size below that: 3). A failed read leaves "null"
- * in buf and returns 2. */
+ * CHARGER_RESULT_SIZE bytes (size below that: 3); like every read it copies
+ * the node's text raw, so give it a zero-filled buffer of
+ * CHARGER_RESULT_BUFFER_SIZE bytes to keep the text terminated. A failed
+ * read leaves "null" in buf and returns 2. */
 int KvGetBatteryInfo(int32_t type, char *buf, int32_t size);
 int GetBatteryInfo(int32_t type, char *buf, int32_t size);
 
@@ -104,7 +112,8 @@ int GetBatteryInfo(int32_t type, char *buf, int32_t size);
  * underscore of the scene name at position sceneId of the scene table (the
  * scene id itself for allbuck_result, mainbuck_result and auxbuck_result).
  * The value is copied with its terminator into result, which must hold
- * CHARGER_RESULT_SIZE bytes; negative values are answers too. 0 when a line
+ * CHARGER_RESULT_SIZE bytes (a result buffer of CHARGER_RESULT_BUFFER_SIZE
+ * does); negative values are answers too. 0 when a line
  * matched, 1 when none did or the file could not be read or parsed, 2 for a
  * null result, 3 for a sceneId outside 0 to 118. */
 int KvGetBuckTestResult(int32_t sceneId, char *result);

@@ -185,7 +185,7 @@ void SilentLogger(const __android_log_message * /*message*/) {}
 // ---------------------------------------------------------------- library calls
 
 Reading ReadScene(const KvSceneRecord &scene) {
-    char result[CHARGER_RESULT_SIZE + 1] = {};  // the extra byte stays zero
+    char result[CHARGER_RESULT_BUFFER_SIZE] = {};  // the extra byte stays zero
     int code = KvCommGetPowerState(scene.name, result);
     return {code, std::string(result, strnlen(result, CHARGER_RESULT_SIZE))};
 }

@@ -42,7 +42,8 @@ class Fd {
     int mFd;
 };
 
-// The whole file; a missing file reads as empty.
+// The whole file; a missing file reads as empty, and one larger than
+// kMaxValuesFileSize (a link to /dev/zero, say) fails with -EFBIG.
 status_t ReadValuesFile(const std::string &path, std::string *text) {
     text->clear();
     Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -55,6 +56,7 @@ status_t ReadValuesFile(const std::string &path, std::string *text) {
             if (errno == EINTR) continue;
             return ErrnoStatus();
         }
+        if (text->size() + static_cast<size_t>(n) > kMaxValuesFileSize) return -EFBIG;
         text->append(buf, static_cast<size_t>(n));
     }
 }

@@ -5,7 +5,7 @@
 // before the first '=', compared exactly and case-sensitively; the value is the
 // rest of the line, nothing trimmed. Blank lines, lines that begin with '#' and
 // lines without '=' are no entries; the first line of a key wins. A missing
-// file holds no entries.
+// file holds no entries; a file larger than kMaxValuesFileSize cannot be read.
 //
 // Transactions (no interface token is expected, any flags are accepted):
 //   1 (read)   request: String8 scene. Reply: String8 value, empty for a scene
@@ -23,6 +23,7 @@
 // or a read without a reply parcel, answers BAD_VALUE.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -34,8 +35,9 @@ namespace chargerctl {
 
 // The name the library looks the service up by.
 inline constexpr char kSohServiceName[] = "soh.service";
-// The values file, relative to the device root.
+// The values file, relative to the device root, and the most of it that is read.
 inline constexpr char kSohValuesFile[] = "soh/values";
+inline constexpr size_t kMaxValuesFileSize = 64 * 1024;
 
 class SohFileService : public android::BBinder {
   public:

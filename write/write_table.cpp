@@ -85,7 +85,11 @@ constexpr KvWriteScene kKvWriteScenes[] = {
 };
 
 // Exactly one row for each scene of the text and integer families, and each
-// row's handler of its scene's family.
+// row's handler of its scene's family: a text row has no int handler and an
+// integer row no text handler (every builder above takes its handler). Only
+// the empty handler is compared: with the null-pointer sanitizer a function's
+// address is no constant, so a row of the wrong family fails to compile here
+// either way.
 constexpr bool RowsMatchTheSceneList() {
     for (const kv::SceneRow &scene : kv::kSceneRows) {
         int rows = 0;
@@ -94,8 +98,6 @@ constexpr bool RowsMatchTheSceneList() {
     }
     for (const KvWriteScene &row : kKvWriteScenes) {
         const KvWriteFamily family = kv::FamilyOf(row);
-        // A function's address is no constant in every build (sanitizers), so
-        // that each row's own handler is set is checked by the route tests.
         if (family == KvWriteFamily::kText && row.onInt != nullptr) return false;
         if (family == KvWriteFamily::kInteger && row.onText != nullptr) return false;
     }

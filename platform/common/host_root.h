@@ -6,8 +6,41 @@
 
 namespace charger_host {
 
+// The most a stand-in reads of one of the root's own files; a larger file
+// (a link to /dev/zero, say) is a failed read, never an endless one.
+inline constexpr size_t kMaxRootFileSize = 64 * 1024;
+
 // Writes "<CHARGER_DEVICE_ROOT>/<relative>" into out. Returns false when the
 // variable is unset or empty, or when the path does not fit.
 bool RootedPath(const char *relative, char *out, size_t outSize);
+
+// A folder of the device root in which files are replaced whole. While an
+// instance holds the folder, every other writer through this class, in any
+// process or thread, waits for it, so a read-modify-write loses no update.
+class ReplacingFolder {
+  public:
+    ReplacingFolder() = default;
+    ~ReplacingFolder();
+    ReplacingFolder(const ReplacingFolder &) = delete;
+    ReplacingFolder &operator=(const ReplacingFolder &) = delete;
+
+    // Opens and locks <root>/<relative>, or the root itself for "". With
+    // create, a missing folder is made first. A named folder that is a
+    // symbolic link is refused, so that no write is led out of the root.
+    bool Open(const char *relative, bool create);
+
+    // The folder's descriptor, for reading its files (openat).
+    int fd() const { return fd_; }
+
+    // Replaces the file name with size bytes of data: written to a new
+    // temporary file (created exclusively, links not followed), flushed and
+    // renamed over name, so a reader sees the old file or the new one and a
+    // link planted at name is replaced, not followed. Temporary files of name
+    // left by a writer that was killed are removed first.
+    bool Replace(const char *name, const void *data, size_t size);
+
+  private:
+    int fd_ = -1;
+};
 
 }  // namespace charger_host

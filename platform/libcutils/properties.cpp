@@ -5,6 +5,7 @@
 #include <limits.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -14,15 +15,19 @@
 
 namespace {
 
-bool ReadFile(const char *path, std::string *out) {
-    FILE *f = fopen(path, "re");
-    if (f == nullptr) return false;
+// The whole file, read through folder; a missing file is empty. False for a
+// file that cannot be read or is larger than the stand-ins read.
+bool ReadFile(int folder, const char *name, std::string *out) {
+    int fd = openat(folder, name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT;
     char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof(buf), f)) > 0) out->append(buf, n);
-    bool ok = !ferror(f);
-    fclose(f);
-    return ok;
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof(buf))) > 0 &&
+           out->size() + static_cast<size_t>(n) <= charger_host::kMaxRootFileSize) {
+        out->append(buf, static_cast<size_t>(n));
+    }
+    close(fd);
+    return n == 0;
 }
 
 // Splits the file into lines; a line is "key=value" with nothing trimmed.
@@ -49,15 +54,19 @@ int StoreValue(char *value, const char *text, size_t len) {
     return static_cast<int>(len);
 }
 
+constexpr char kPropertiesFile[] = "properties";
+
 }  // namespace
 
 // Streams the file with one stack buffer, as the platform's lookup allocates
 // nothing; the last line for key wins, as a rewritten file keeps one per key.
+// A file that cannot be read, or is larger than kMaxRootFileSize, is a failed
+// read: -1 and an empty value.
 extern "C" int property_get(const char *key, char *value, const char *default_value) {
     if (key == nullptr || value == nullptr) return -1;
     char path[PATH_MAX];
     int fd = -1;
-    if (charger_host::RootedPath("properties", path, sizeof(path))) {
+    if (charger_host::RootedPath(kPropertiesFile, path, sizeof(path))) {
         fd = open(path, O_RDONLY | O_CLOEXEC);
     }
     if (fd >= 0) {
@@ -69,6 +78,7 @@ extern "C" int property_get(const char *key, char *value, const char *default_va
         size_t curLen = 0;     // value characters kept so far
         bool matching = true;  // the line still agrees with "key="
         char chunk[4096];
+        size_t total = 0;
         ssize_t n;
         auto endLine = [&]() {
             if (matching && col > keyLen) {
@@ -80,6 +90,8 @@ extern "C" int property_get(const char *key, char *value, const char *default_va
             matching = true;
         };
         while ((n = read(fd, chunk, sizeof(chunk))) > 0) {
+            total += static_cast<size_t>(n);
+            if (total > charger_host::kMaxRootFileSize) break;
             for (ssize_t i = 0; i < n; ++i) {
                 char c = chunk[i];
                 if (c == '\n') {
@@ -98,8 +110,12 @@ extern "C" int property_get(const char *key, char *value, const char *default_va
                 ++col;
             }
         }
-        if (col > 0) endLine();
         close(fd);
+        if (n != 0) {
+            value[0] = '\0';
+            return -1;
+        }
+        if (col > 0) endLine();
         if (foundLen >= 0) return StoreValue(value, found, static_cast<size_t>(foundLen));
     }
     if (default_value != nullptr) return StoreValue(value, default_value, strlen(default_value));
@@ -113,15 +129,11 @@ extern "C" int property_set(const char *key, const char *value) {
         strchr(value, '\n')) {
         return -1;
     }
-    char path[PATH_MAX];
-    char tmp[PATH_MAX];
-    if (!charger_host::RootedPath("properties", path, sizeof(path))) return -1;
-    if (snprintf(tmp, sizeof(tmp), "%s.tmp.%d", path, static_cast<int>(getpid())) >=
-        static_cast<int>(sizeof(tmp))) {
-        return -1;
-    }
+    // Setters take turns on the root, so that none loses another's key.
+    charger_host::ReplacingFolder root;
+    if (!root.Open("", /*create=*/false)) return -1;
     std::string text;
-    ReadFile(path, &text);  // a missing file starts empty
+    if (!ReadFile(root.fd(), kPropertiesFile, &text)) return -1;  // kept as it is
     std::string out;
     size_t keyLen = strlen(key);
     bool replaced = false;
@@ -135,20 +147,5 @@ extern "C" int property_set(const char *key, const char *value) {
         }
     }
     if (!replaced) out.append(key).append("=").append(value).append("\n");
-
-    int fd = open(tmp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return -1;
-    size_t done = 0;
-    while (done < out.size()) {
-        ssize_t n = write(fd, out.data() + done, out.size() - done);
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
-    bool ok = done == out.size() && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    if (!ok || rename(tmp, path) != 0) {
-        unlink(tmp);
-        return -1;
-    }
-    return 0;
+    return root.Replace(kPropertiesFile, out.data(), out.size()) ? 0 : -1;
 }

@@ -28,16 +28,6 @@ bool ReadAll(int fd, char *p, size_t n) {
     return true;
 }
 
-bool WriteAll(int fd, const char *p, size_t n) {
-    while (n > 0) {
-        ssize_t w = write(fd, p, n);
-        if (w <= 0) return false;
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
-    return true;
-}
-
 }  // namespace
 
 extern "C" int rmt_oeminfo_read(int id, int length, void *buffer) {
@@ -53,25 +43,13 @@ extern "C" int rmt_oeminfo_read(int id, int length, void *buffer) {
     return ok ? 0 : -1;
 }
 
+// Writers take turns on the oeminfo folder, each replacing its record through
+// a temporary file of its own (see charger_host::ReplacingFolder).
 extern "C" int rmt_oeminfo_write(int id, int length, const void *buffer) {
     if (id < 0 || length <= 0 || buffer == nullptr) return -1;
-    char path[PATH_MAX];
-    char tmp[PATH_MAX];
-    if (!RecordPath(id, path, sizeof(path))) return -1;
-    if (snprintf(tmp, sizeof(tmp), "%s.tmp.%d", path, static_cast<int>(getpid())) >=
-        static_cast<int>(sizeof(tmp))) {
-        return -1;
-    }
-    char dir[PATH_MAX];
-    if (charger_host::RootedPath("oeminfo", dir, sizeof(dir))) mkdir(dir, 0755);  // first record
-    int fd = open(tmp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return -1;
-    bool ok = WriteAll(fd, static_cast<const char *>(buffer), static_cast<size_t>(length)) &&
-              fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    if (!ok || rename(tmp, path) != 0) {
-        unlink(tmp);
-        return -1;
-    }
-    return 0;
+    char name[16];
+    snprintf(name, sizeof(name), "%d", id);
+    charger_host::ReplacingFolder folder;
+    if (!folder.Open("oeminfo", /*create=*/true)) return -1;  // made for the first record
+    return folder.Replace(name, buffer, static_cast<size_t>(length)) ? 0 : -1;
 }

@@ -7,9 +7,14 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "core/device_root.h"
+#include "core/kv_node.h"
 #include "support/device_root_fixture.h"
 
 namespace {
@@ -90,6 +95,43 @@ TEST_F(DeviceRootSeamTest, WriteOpensReplaceTheValueLikeAnAttribute) {
     ASSERT_GE(fd, 0);
     close(fd);
     EXPECT_EQ(ReadNode("/sys/class/kv_power/interface/iin"), "0");
+}
+
+// The simulated node behaves as an attribute's store: each write replaces
+// the value whole, so with two writers and a reader on one node the reader
+// sees one of the written values, never a mix of them or an empty node.
+TEST_F(DeviceRootSeamTest, ConcurrentWritesReplaceTheValueWhole) {
+    constexpr char kNode[] = "/sys/class/kv_power/charger/charge_data/iin_rt_current";
+    constexpr int kRounds = 2000;
+    const std::vector<std::string> values = {"1500", "7"};
+    WriteNode(kNode, values[0]);
+    std::atomic<int> writing{2};
+    std::atomic<int> failedWrites{0};
+    auto writer = [&](const std::string &value) {
+        for (int i = 0; i < kRounds; ++i) {
+            if (KvPwrWriteStr(kNode, value.c_str(), KV_NODE_READ_WRITE) != 0) ++failedWrites;
+        }
+        --writing;
+    };
+    int reads = 0;
+    int broken = 0;                 // reads of anything but a whole value
+    std::vector<std::string> seen;  // the first few of them
+    std::thread first(writer, values[0]);
+    std::thread second(writer, values[1]);
+    while (writing.load() > 0 || reads < kRounds) {
+        char buf[KV_NODE_TEXT_SIZE + 1] = {};
+        const int code = KvPwrRead(kNode, buf);
+        ++reads;
+        if (code != 0 || (buf != values[0] && buf != values[1])) {
+            if (++broken <= 5) seen.push_back(std::to_string(code) + " \"" + buf + "\"");
+        }
+    }
+    first.join();
+    second.join();
+    EXPECT_EQ(failedWrites.load(), 0);
+    EXPECT_EQ(broken, 0) << "of " << reads << " reads, first: " << testing::PrintToString(seen);
+    const std::optional<std::string> last = ReadNode(kNode);
+    EXPECT_TRUE(last == values[0] || last == values[1]) << last.value_or("(none)");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -131,7 +132,7 @@ TEST(CoreSceneLookup, WriteRuleIsExact) {
 
 class CoreEntryTest : public charger_test::DeviceRootTest {
   protected:
-    char result_[CHARGER_RESULT_SIZE + 1] = {};
+    char result_[CHARGER_RESULT_BUFFER_SIZE] = {};
 };
 
 struct ReadRoute {
@@ -219,6 +220,20 @@ TEST_F(CoreEntryTest, ClosingLineReadsNoFurtherThanTheBuffer) {
     const std::string closing = "[KvCommGetPowerState] testScene: 8, result: ";
     ASSERT_EQ(lines[1].message.compare(0, closing.size(), closing), 0);
     EXPECT_EQ(lines[1].message.find_first_not_of('a', closing.size()), std::string::npos);
+}
+
+TEST_F(CoreEntryTest, BufferOfTheHeadersSizeKeepsAFullNodeTerminated) {
+    static_assert(CHARGER_RESULT_BUFFER_SIZE == CHARGER_RESULT_SIZE + 1);
+    // The caller sizes its buffer as the header says and uses it as a C
+    // string; under the address sanitizer a missing terminator reads past the
+    // heap block.
+    for (size_t held : {size_t{CHARGER_RESULT_SIZE}, size_t{4096}}) {
+        SCOPED_TRACE(held);
+        WriteNode(kCapacity, std::string(held, '7'));
+        std::unique_ptr<char[]> result(new char[CHARGER_RESULT_BUFFER_SIZE]());
+        EXPECT_EQ(KvCommGetPowerState("capacity", result.get()), 0);
+        EXPECT_EQ(strlen(result.get()), size_t{CHARGER_RESULT_SIZE});
+    }
 }
 
 using ReadFn = int (*)(const char *, char *);

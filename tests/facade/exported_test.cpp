@@ -7,7 +7,7 @@
 namespace {
 
 TEST(FacadeExports, EveryEntryAnswersThroughTheSharedLibrary) {
-    char buf[CHARGER_RESULT_SIZE + 1] = {};
+    char buf[CHARGER_RESULT_BUFFER_SIZE] = {};
     const struct {
         const char *name;
         int rc;

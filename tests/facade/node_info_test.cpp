@@ -94,7 +94,7 @@ class FacadeTest : public charger_test::DeviceRootTest {
         }
         return true;
     }
-    char buf_[CHARGER_RESULT_SIZE + 1];
+    char buf_[CHARGER_RESULT_BUFFER_SIZE];
 };
 
 // Checks in their order: user, then buffer or value, then the name; only then
@@ -225,7 +225,7 @@ TEST_F(FacadeTest, GroupsFollowThePrefixRule) {
 // rules, and the entry point's result comes back unchanged.
 TEST_F(FacadeTest, CallerTextAndResultPassThrough) {
     WriteNode("/sys/class/power_supply/battery/capacity", "87\n");
-    char out[CHARGER_RESULT_SIZE + 1] = {};
+    char out[CHARGER_RESULT_BUFFER_SIZE] = {};
     EXPECT_EQ(GetBattNodeInfo("healthd", "Capacity_level", out), 0);
     EXPECT_STREQ(out, "87\n");
     EXPECT_EQ(Logs().Count("[KvCommGetPowerState] testScene: Capacity_level\n"), 1u)

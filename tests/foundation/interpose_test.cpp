@@ -38,7 +38,7 @@ namespace {
 
 TEST(Interposition, LibraryLogsThroughTheProgramsLogFunction) {
     gLogged.clear();
-    char result[CHARGER_RESULT_SIZE + 1] = {};
+    char result[CHARGER_RESULT_BUFFER_SIZE] = {};
     EXPECT_EQ(KvCommGetPowerState(nullptr, result), 2);
     ASSERT_EQ(gLogged.size(), 1u);
     EXPECT_EQ(gLogged[0], "KvCommGetPowerState: parameters testScene null\n");

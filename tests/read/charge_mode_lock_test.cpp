@@ -63,7 +63,7 @@ class ChargeModeLockTest : public charger_test::DeviceRootTest {
   protected:
     static std::string ReadModes(const std::string &root) {
         tThreadRoot = root.c_str();
-        char result[CHARGER_RESULT_SIZE + 1] = {};
+        char result[CHARGER_RESULT_BUFFER_SIZE] = {};
         int code =
             KvGetPwrState(static_cast<uint32_t>(KvIdNumber(KvSceneId::kChargeModeTypes)), result);
         tThreadRoot = nullptr;

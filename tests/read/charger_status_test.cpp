@@ -416,7 +416,7 @@ TEST_F(ChargerStatusTest, StatusIsTakenWithinTheResultBuffer) {
 
 TEST_F(ChargerStatusTest, EntryPointAnswersTheseScenesByName) {
     Given({{kChargerType, "3\n"}, {kTxStatus, "3\n"}, {kTxAvg, "500\n"}});
-    char buf[CHARGER_RESULT_SIZE + 1] = {};
+    char buf[CHARGER_RESULT_BUFFER_SIZE] = {};
     EXPECT_EQ(KvCommGetPowerState("mains_online", buf), 0);
     EXPECT_STREQ(buf, "1");
     memset(buf, 0, sizeof(buf));

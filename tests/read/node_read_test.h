@@ -77,7 +77,7 @@ class NodeReadTest : public charger_test::DeviceRootTest {
     }
     std::string Text() const { return std::string(buf_, strnlen(buf_, CHARGER_RESULT_SIZE)); }
 
-    char buf_[CHARGER_RESULT_SIZE + 1] = {};
+    char buf_[CHARGER_RESULT_BUFFER_SIZE] = {};
 };
 
 }  // namespace read_test

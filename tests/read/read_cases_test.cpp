@@ -120,7 +120,7 @@ class ReadCaseTest : public charger_test::DeviceRootTest {
         if (how == kUnwritable) MakeUnwritable(node);
     }
 
-    char buf_[CHARGER_RESULT_SIZE + 1] = {};
+    char buf_[CHARGER_RESULT_BUFFER_SIZE] = {};
 };
 
 TEST_F(ReadCaseTest, EachSceneReadsItsNode) {

@@ -52,7 +52,7 @@ class StatusIdentityAllocTest : public charger_test::DeviceRootTest {
   protected:
     // Allocations made by one read of every scene, and how many succeeded.
     size_t ReadAll(int *succeeded) {
-        char result[CHARGER_RESULT_SIZE + 1] = {};
+        char result[CHARGER_RESULT_BUFFER_SIZE] = {};
         *succeeded = 0;
         charger_test::AllocScope scope;
         for (const char *scene : kScenes) *succeeded += KvCommGetPowerState(scene, result) == 0;

@@ -31,7 +31,7 @@ class TestResultsAllocTest : public charger_test::DeviceRootTest {
         // The sleep stand-in records into a vector: give it room beforehand.
         for (int i = 0; i < 32; ++i) sleep(0);
         charger_test::ResetSleepCalls();
-        char result[CHARGER_RESULT_SIZE + 1];
+        char result[CHARGER_RESULT_BUFFER_SIZE];
         charger_test::AllocScope scope;
         for (KvSceneId id : kScenes) {
             memset(result, 0, sizeof(result));

@@ -64,7 +64,7 @@ class TestResultsTest : public charger_test::DeviceRootTest {
         return out;
     }
 
-    char buf_[CHARGER_RESULT_SIZE + 1] = {};
+    char buf_[CHARGER_RESULT_BUFFER_SIZE] = {};
 };
 
 // ---------------------------------------------------------------- charge_mode_types

@@ -16,6 +16,7 @@ namespace write_test {
 namespace {
 std::mutex gLock;
 std::vector<OpenCall> gCalls;
+std::vector<OpenCall> gRootCalls;
 }  // namespace
 
 std::vector<OpenCall> OpenCalls() {
@@ -23,9 +24,15 @@ std::vector<OpenCall> OpenCalls() {
     return gCalls;
 }
 
+std::vector<OpenCall> RootOpenCalls() {
+    std::lock_guard<std::mutex> lock(gLock);
+    return gRootCalls;
+}
+
 void ClearOpenCalls() {
     std::lock_guard<std::mutex> lock(gLock);
     gCalls.clear();
+    gRootCalls.clear();
 }
 
 }  // namespace write_test
@@ -40,11 +47,13 @@ extern "C" __attribute__((visibility("default"))) int open(const char *path, int
     }
     const char *root = getenv("CHARGER_DEVICE_ROOT");
     const size_t rootLen = root != nullptr ? strlen(root) : 0;
-    // Device nodes only: the property stand-in keeps its own file in the root.
-    if (rootLen > 0 && strncmp(path, root, rootLen) == 0 &&
-        strcmp(path + rootLen, "/properties") != 0) {
+    if (rootLen > 0 && strncmp(path, root, rootLen) == 0) {
         std::lock_guard<std::mutex> lock(write_test::gLock);
-        write_test::gCalls.push_back({path, flags & O_ACCMODE});
+        write_test::gRootCalls.push_back({path, flags & O_ACCMODE});
+        // Device nodes: the property stand-in keeps its own file in the root.
+        if (strcmp(path + rootLen, "/properties") != 0) {
+            write_test::gCalls.push_back({path, flags & O_ACCMODE});
+        }
     }
     return static_cast<int>(syscall(SYS_openat, AT_FDCWD, path, flags, mode));
 }

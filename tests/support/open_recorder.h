@@ -12,7 +12,11 @@ struct OpenCall {
     int accessMode;    // flags & O_ACCMODE
 };
 
+// The device nodes opened since the last clear.
 std::vector<OpenCall> OpenCalls();
+// Every file opened below the root since the last clear: the device nodes
+// and the root's own files (properties, OEM records, ...).
+std::vector<OpenCall> RootOpenCalls();
 void ClearOpenCalls();
 
 }  // namespace write_test

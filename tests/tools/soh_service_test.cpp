@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -109,6 +110,26 @@ TEST_F(SohFileServiceTest, ReadWithoutFileIsEmptyAndUnreadableFileFails) {
     EXPECT_EQ(value, "");
     MakeUnreadable(kValues);
     EXPECT_NE(Read("smart_charging", &value), android::OK);
+}
+
+// A values file larger than the service reads, /dev/zero above all, fails
+// both transactions at once and is left as it is.
+TEST_F(SohFileServiceTest, OversizedFileFailsBothTransactions) {
+    const std::string fits =
+        "smart_charging=1\n" + std::string(chargerctl::kMaxValuesFileSize - 17, '#');
+    WriteNode(kValues, fits);
+    std::string value;
+    EXPECT_EQ(Read("smart_charging", &value), android::OK);
+    EXPECT_EQ(value, "1");
+    WriteNode(kValues, fits + "\n");
+    EXPECT_EQ(Read("smart_charging", &value), -EFBIG);
+    EXPECT_EQ(Write("smart_charging", "0"), -EFBIG);
+    EXPECT_EQ(ReadNode(kValues), fits + "\n");
+    MakeMissing(kValues);
+    symlink("/dev/zero", HostPath(kValues).c_str());
+    EXPECT_EQ(Read("smart_charging", &value), -EFBIG);
+    EXPECT_EQ(Write("smart_charging", "0"), -EFBIG);
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"values"});
 }
 
 TEST_F(SohFileServiceTest, MalformedTransactionsAreRefused) {

@@ -10,7 +10,10 @@ extern "C" {
 int rmt_oeminfo_read(int id, int length, void *buffer);
 
 // Replaces record id with length bytes of buffer, atomically: a reader sees
-// the old record or the new one, never a mix. 0 on success.
+// the old record or the new one, never a mix. 0 on success. On the host,
+// writers (threads and processes) take turns; a temporary file that a killed
+// writer left is removed by the next write of its record, and no symbolic
+// link planted in the record folder, or as it, is followed.
 int rmt_oeminfo_write(int id, int length, const void *buffer);
 
 #ifdef __cplusplus
