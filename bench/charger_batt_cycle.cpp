@@ -102,7 +102,7 @@ void BattCycleBase(benchmark::State &state) {
     for (auto _ : state) {
         memset(text, 0, sizeof(text));
         for (const char *node : nodes) {
-            int fd = open(node, O_RDONLY | O_CLOEXEC);
+            int fd = OpenLikeHostRoot(node, O_RDONLY);
             ssize_t n = read(fd, text, sizeof(text));
             close(fd);
             benchmark::DoNotOptimize(n);

@@ -69,7 +69,7 @@ void ReadBase(benchmark::State &state) {
     const char *node = Root().Node().c_str();
     char result[CHARGER_RESULT_SIZE] = {};
     for (auto _ : state) {
-        int fd = open(node, O_RDONLY | O_CLOEXEC);
+        int fd = OpenLikeHostRoot(node, O_RDONLY);
         ssize_t n = read(fd, result, sizeof(result));
         close(fd);
         benchmark::DoNotOptimize(n);

@@ -86,9 +86,9 @@ void WriteOurs(benchmark::State &state) {
 void WriteBase(benchmark::State &state) {
     const char *node = Root().Node().c_str();
     for (auto _ : state) {
-        // The host device root truncates every write open (a write replaces
-        // the value, as an attribute's store does); the base pays the same.
-        int fd = open(node, O_RDWR | O_TRUNC | O_CLOEXEC);
+        // The host device root locks and truncates every write open (a write
+        // replaces the value, as an attribute's store does); the base pays the same.
+        int fd = OpenLikeHostRoot(node, O_RDWR);
         ssize_t n = write(fd, kValue, sizeof(kValue) - 1);
         close(fd);
         benchmark::DoNotOptimize(n);
