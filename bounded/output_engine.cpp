@@ -258,10 +258,16 @@ inline bool PutFill(Output &out, char c, int64_t n) {
 }
 
 // Copies n bytes that were not just written (the format, a caller's string):
-// short pieces with two overlapping moves, long ones as a block.
+// pieces up to 32 bytes with two overlapping moves, longer ones as a block.
 inline void MoveText(char *d, const char *s, size_t n) {
-    if (n >= 16) {
+    if (n > 32) {
         __builtin_memcpy(d, s, n);
+    } else if (n >= 16) {
+        char a[16], b[16];
+        __builtin_memcpy(a, s, 16);
+        __builtin_memcpy(b, s + n - 16, 16);
+        __builtin_memcpy(d, a, 16);
+        __builtin_memcpy(d + n - 16, b, 16);
     } else if (n >= 8) {
         uint64_t a, b;
         __builtin_memcpy(&a, s, 8);
@@ -408,7 +414,7 @@ inline void PutDecimal32(Output &out, uint32_t m, bool negative) {
 // Narrow text with no width or precision goes out whole, or as far as it fits.
 inline void PutString(Output &out, const char *s) {
     size_t n = 0;
-    while (n < 8 && s[n] != '\0') ++n;
+    while (n < 16 && s[n] != '\0') ++n;
     if (s[n] != '\0') n += strlen(s + n);
     PutMoved(out, s, n);
 }
