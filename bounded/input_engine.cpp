@@ -863,9 +863,10 @@ SEC_INLINE Step ScanOne(ScanSource *stream, ScanDirective *conv, const unsigned 
 }
 
 // %s, %d and %u with nothing between '%' and the letter, the charger code's
-// conversions, on a string source: the directive as decoding leaves it is
-// known here, so it is a local record of constants that the conversion
-// steps see through. Only ch and consumed go on across directives.
+// conversions, on a string source go the short way: no directive to reset
+// and decode, no letter to dispatch on. They leave source, ch and consumed
+// as the decoded conversions do (the scanner tests hold them to that).
+//
 // A plain %s: copies while the destination has room, as NarrowStringField
 // does with no width, no suppression and a first character that is no space.
 SEC_INLINE Step ScanPlainString(ScanSource *stream, ScanDirective *conv, va_list *ap, Run *run) {
