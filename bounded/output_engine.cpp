@@ -258,16 +258,10 @@ inline bool PutFill(Output &out, char c, int64_t n) {
 }
 
 // Copies n bytes that were not just written (the format, a caller's string):
-// pieces up to 32 bytes with two overlapping moves, longer ones as a block.
+// short pieces with two overlapping moves, long ones as a block.
 inline void MoveText(char *d, const char *s, size_t n) {
-    if (n > 32) {
+    if (n >= 16) {
         __builtin_memcpy(d, s, n);
-    } else if (n >= 16) {
-        char a[16], b[16];
-        __builtin_memcpy(a, s, 16);
-        __builtin_memcpy(b, s + n - 16, 16);
-        __builtin_memcpy(d, a, 16);
-        __builtin_memcpy(d + n - 16, b, 16);
     } else if (n >= 8) {
         uint64_t a, b;
         __builtin_memcpy(&a, s, 8);
@@ -294,12 +288,27 @@ inline void PutMoved(Output &out, const char *s, size_t n) {
     Advance(out, n);
 }
 
+// Index of the first of the 16 characters from p that stop() accepts, or 16;
+// none past it is read. Written out four to a step: an optimised build at
+// the level the library ships with keeps a loop with two exits rolled, with
+// a counter to keep per character.
+template <typename Stop>
+inline size_t FirstWithin16(const char *p, Stop stop) {
+    for (size_t i = 0; i < 16; i += 4) {
+        if (stop(p[i])) return i;
+        if (stop(p[i + 1])) return i + 1;
+        if (stop(p[i + 2])) return i + 2;
+        if (stop(p[i + 3])) return i + 3;
+    }
+    return 16;
+}
+
 // Plain text from f (its first character whatever it is) up to the next '%'
 // goes out in one piece; returns its end. Short pieces are the rule, longer
 // ones are searched by the C library.
 inline const char *PutText(Output &out, const char *f) {
     const char *end = f + 1;
-    for (int i = 0; i < 16 && *end != '%' && *end != '\0'; ++i) ++end;
+    end += FirstWithin16(end, [](char c) { return c == '%' || c == '\0'; });
     if (*end != '%' && *end != '\0') end = strchrnul(end, '%');
     PutMoved(out, f, static_cast<size_t>(end - f));
     return end;
@@ -413,8 +422,7 @@ inline void PutDecimal32(Output &out, uint32_t m, bool negative) {
 
 // Narrow text with no width or precision goes out whole, or as far as it fits.
 inline void PutString(Output &out, const char *s) {
-    size_t n = 0;
-    while (n < 16 && s[n] != '\0') ++n;
+    size_t n = FirstWithin16(s, [](char c) { return c == '\0'; });
     if (s[n] != '\0') n += strlen(s + n);
     PutMoved(out, s, n);
 }
