@@ -288,27 +288,18 @@ inline void PutMoved(Output &out, const char *s, size_t n) {
     Advance(out, n);
 }
 
-// Index of the first of the 16 characters from p that stop() accepts, or 16;
-// none past it is read. Written out four to a step: an optimised build at
-// the level the library ships with keeps a loop with two exits rolled, with
-// a counter to keep per character.
-template <typename Stop>
-inline size_t FirstWithin16(const char *p, Stop stop) {
-    for (size_t i = 0; i < 16; i += 4) {
-        if (stop(p[i])) return i;
-        if (stop(p[i + 1])) return i + 1;
-        if (stop(p[i + 2])) return i + 2;
-        if (stop(p[i + 3])) return i + 3;
-    }
-    return 16;
-}
-
 // Plain text from f (its first character whatever it is) up to the next '%'
 // goes out in one piece; returns its end. Short pieces are the rule, longer
 // ones are searched by the C library.
 inline const char *PutText(Output &out, const char *f) {
     const char *end = f + 1;
-    end += FirstWithin16(end, [](char c) { return c == '%' || c == '\0'; });
+    // Unrolled: the level the library ships with would keep a counter per
+    // character in this loop.
+#pragma GCC unroll 16
+    for (int i = 0; i < 16; ++i) {
+        if (*end == '%' || *end == '\0') break;
+        ++end;
+    }
     if (*end != '%' && *end != '\0') end = strchrnul(end, '%');
     PutMoved(out, f, static_cast<size_t>(end - f));
     return end;
@@ -422,7 +413,12 @@ inline void PutDecimal32(Output &out, uint32_t m, bool negative) {
 
 // Narrow text with no width or precision goes out whole, or as far as it fits.
 inline void PutString(Output &out, const char *s) {
-    size_t n = FirstWithin16(s, [](char c) { return c == '\0'; });
+    size_t n = 0;
+#pragma GCC unroll 16
+    for (int i = 0; i < 16; ++i) {  // unrolled, as in PutText
+        if (s[n] == '\0') break;
+        ++n;
+    }
     if (s[n] != '\0') n += strlen(s + n);
     PutMoved(out, s, n);
 }
