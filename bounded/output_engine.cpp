@@ -293,13 +293,7 @@ inline void PutMoved(Output &out, const char *s, size_t n) {
 // ones are searched by the C library.
 inline const char *PutText(Output &out, const char *f) {
     const char *end = f + 1;
-    // Unrolled: the level the library ships with would keep a counter per
-    // character in this loop.
-#pragma GCC unroll 16
-    for (int i = 0; i < 16; ++i) {
-        if (*end == '%' || *end == '\0') break;
-        ++end;
-    }
+    for (int i = 0; i < 16 && *end != '%' && *end != '\0'; ++i) ++end;
     if (*end != '%' && *end != '\0') end = strchrnul(end, '%');
     PutMoved(out, f, static_cast<size_t>(end - f));
     return end;
@@ -414,11 +408,7 @@ inline void PutDecimal32(Output &out, uint32_t m, bool negative) {
 // Narrow text with no width or precision goes out whole, or as far as it fits.
 inline void PutString(Output &out, const char *s) {
     size_t n = 0;
-#pragma GCC unroll 16
-    for (int i = 0; i < 16; ++i) {  // unrolled, as in PutText
-        if (s[n] == '\0') break;
-        ++n;
-    }
+    while (n < 8 && s[n] != '\0') ++n;
     if (s[n] != '\0') n += strlen(s + n);
     PutMoved(out, s, n);
 }
