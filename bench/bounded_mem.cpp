@@ -90,6 +90,9 @@ void InlineFillSizes(benchmark::internal::Benchmark *b) {
 
 BENCHMARK(CopyOurs<&gMemcpyS>)->Name("memcpy_s/ours")->Apply(BlockSizes);
 BENCHMARK(CopyBase<>)->Name("memcpy_s/base")->Apply(BlockSizes);
+// The sizes between, where the small-block moves of memcpy_s change shape.
+BENCHMARK(CopyOurs<&gMemcpyS>)->Name("memcpy_s_small/ours")->Apply(InlineCopySizes);
+BENCHMARK(CopyBase<>)->Name("memcpy_s_small/base")->Apply(InlineCopySizes);
 BENCHMARK(FillOurs<&gMemsetS, 0x5A>)->Name("memset_s/ours")->Apply(BlockSizes);
 BENCHMARK(FillBase<0x5A>)->Name("memset_s/base")->Apply(BlockSizes);
 

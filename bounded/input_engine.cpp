@@ -59,7 +59,8 @@ constexpr SpaceTable MakeSpaceTable() {
 
 constexpr SpaceTable kSpace = MakeSpaceTable();
 
-inline bool IsSpace(int ch) { return kSpace.space[ch + 1]; }
+// Most characters lie above the blank and are told apart without the table.
+inline bool IsSpace(int ch) { return ch <= ' ' && kSpace.space[ch + 1]; }
 
 constexpr uint64_t kAllOnes = ~0ULL;
 constexpr uint64_t kMin64 = 1ULL << 63;  // -2^63 as stored
@@ -128,6 +129,34 @@ SEC_INLINE void UnGetChar(int ch, ScanSource *stream, int64_t *counter) {
         if (ch == -1) return;
         --stream->cursor;
         ++stream->remaining;
+    }
+}
+
+// Skips white space and returns the first other character, taken from the
+// source, or -1 at the end; as GetChar in a loop would, a string source is
+// run over directly.
+template <bool kFile>
+SEC_INLINE int TakeNonSpace(ScanSource *stream, int64_t *counter) {
+    if constexpr (kFile) {
+        int ch;
+        do {
+            ch = GetChar<true>(stream, counter);
+        } while (IsSpace(ch));
+        return ch;
+    } else {
+        const unsigned char *p = reinterpret_cast<const unsigned char *>(stream->cursor);
+        const int left = stream->remaining;  // -1 once the end has been read
+        int i = 0;
+        while (i < left && IsSpace(p[i])) ++i;
+        *counter += i + 1;
+        if (i >= left) {
+            stream->cursor += i;
+            stream->remaining = -1;
+            return -1;
+        }
+        stream->cursor += i + 1;
+        stream->remaining = left - i - 1;
+        return p[i];
     }
 }
 
@@ -342,6 +371,32 @@ SEC_INLINE void AddDigit(unsigned base, uint64_t *v, int *overflow, unsigned dig
     }
 }
 
+// The digits behind the first one of a string source, run over the string
+// directly; source and directive end up as the character loop of
+// InputNumberDigital would leave them.
+SEC_INLINE void StringDigits(ScanSource *stream, ScanDirective *conv, unsigned base, uint64_t *v,
+                             int *overflow) {
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(stream->cursor);
+    const int left = stream->remaining;  // the first digit was taken: 0 or more
+    const int limit = conv->widthGiven && conv->width < left ? conv->width : left;
+    int j = 0;
+    for (unsigned digit; j < limit && (digit = DigitOf(p[j])) < base; ++j) {
+        AddDigit(base, v, overflow, digit);
+    }
+    stream->cursor += j;
+    conv->consumed += j;  // a character after the digits is read and given back
+    if (conv->widthGiven && (conv->width -= j) == 0) {
+        conv->ch = j > 0 ? p[j - 1] : conv->ch;  // the width ended the field: nothing more read
+        stream->remaining = left - j;
+    } else if (j < left) {
+        conv->ch = p[j];
+        stream->remaining = left - j;
+    } else {
+        conv->ch = -1;
+        stream->remaining = -1;
+    }
+}
+
 template <bool kFile>
 SEC_INLINE int InputNumberDigital(ScanSource *stream, ScanDirective *conv) {
     const unsigned base = (conv->letter == 'x' || conv->letter == 'p') ? 16
@@ -359,6 +414,10 @@ SEC_INLINE int InputNumberDigital(ScanSource *stream, ScanDirective *conv) {
         AddDigit(base, &v, &overflow, digit);
         any = true;
         if (conv->widthGiven && --conv->width == 0) break;
+        if constexpr (!kFile) {
+            StringDigits(stream, conv, base, &v, &overflow);
+            break;
+        }
         conv->ch = GetChar<kFile>(stream, &conv->consumed);
     }
     if (conv->is64) {
@@ -535,11 +594,12 @@ struct ScanSet {
     bool Accepts(int c) const { return (((bits[c >> 3] ^ invert) >> (c & 7)) & 1u) != 0; }
 };
 
-// Parses the set whose '[' *format points at and leaves *format at the
-// closing ']'; false when the format ends first.
-bool ParseSet(const unsigned char **format, ScanSet *set) {
+// Parses the set whose '[' open points at; returns the closing ']', or null
+// when the format ends first. (The format position stays with the caller, in
+// a register.)
+const unsigned char *ParseSet(const unsigned char *open, ScanSet *set) {
     memset(set, 0, sizeof *set);
-    const unsigned char *p = *format + 1;
+    const unsigned char *p = open + 1;
     if (*p == '^') {
         set->invert = 0xFF;
         ++p;
@@ -567,9 +627,7 @@ bool ParseSet(const unsigned char **format, ScanSet *set) {
         previous = *p;
         ++p;
     }
-    if (*p == 0) return false;
-    *format = p;
-    return true;
+    return *p == 0 ? nullptr : p;
 }
 
 // The wide character that starts with byte c; further bytes of a multibyte
@@ -733,10 +791,12 @@ SEC_INLINE Step ScanText(ScanSource *stream, ScanDirective *conv, const unsigned
     ScanSet set;
     if (conv->letter == '{') {
         if (written == '{') return kStop;
-        if (!ParseSet(format, &set)) {
+        const unsigned char *close = ParseSet(*format, &set);
+        if (close == nullptr) {
             if (!conv->suppress) ZeroElement(conv->dest, wide);
             return kStop;
         }
+        *format = close;
     }
     unsigned char *out = static_cast<unsigned char *>(conv->dest);
     FieldEnd end;
@@ -771,9 +831,7 @@ SEC_INLINE Step ScanOne(ScanSource *stream, ScanDirective *conv, const unsigned 
         if (written == 'c' || written == 'C' || written == '[' || written == '{') {
             conv->ch = GetChar<kFile>(stream, &conv->consumed);
         } else {
-            do {
-                conv->ch = GetChar<kFile>(stream, &conv->consumed);
-            } while (IsSpace(conv->ch));
+            conv->ch = TakeNonSpace<kFile>(stream, &conv->consumed);
         }
         if (conv->ch == -1) return kStop;
     }
@@ -802,6 +860,81 @@ SEC_INLINE Step ScanOne(ScanSource *stream, ScanDirective *conv, const unsigned 
             run->formatError = 1;
             return kStop;
     }
+}
+
+// %s, %d and %u with nothing between '%' and the letter, the charger code's
+// conversions, on a string source go the short way: no directive to reset
+// and decode, no letter to dispatch on. They leave source, ch and consumed
+// as the decoded conversions do (the scanner tests hold them to that).
+//
+// A plain %s: copies while the destination has room, as NarrowStringField
+// does with no width, no suppression and a first character that is no space.
+SEC_INLINE Step ScanPlainString(ScanSource *stream, ScanDirective *conv, va_list *ap, Run *run) {
+    conv->ch = TakeNonSpace<false>(stream, &conv->consumed);
+    if (conv->ch == -1) return kStop;
+    auto *dest = va_arg(*ap, unsigned char *);
+    if (dest == nullptr) {
+        run->argumentError = 1;
+        return kStop;
+    }
+    const unsigned size = va_arg(*ap, unsigned);
+    if (size - 1u >= CHARGER_BOUNDED_MAX) return kStop;  // 0, or above the limit
+    // The field starts with conv->ch, taken just before the cursor.
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(stream->cursor) - 1;
+    const size_t available = static_cast<size_t>(stream->remaining) + 1;
+    const size_t room = size - 1u;  // a terminator follows
+    const size_t fits = available < room ? available : room;
+    size_t n = 0;
+    for (; n < fits && !IsSpace(p[n]); ++n) dest[n] = p[n];
+    if (n == fits && n < available && !IsSpace(p[n])) {  // one more was read: too long
+        conv->ch = p[n];
+        conv->consumed += static_cast<int64_t>(n);
+        stream->cursor = reinterpret_cast<char *>(const_cast<unsigned char *>(p + n + 1));
+        stream->remaining = static_cast<int>(available - n - 1);
+        dest[0] = 0;
+        return kStop;
+    }
+    // The character after the field was read and given back, or the end was.
+    conv->consumed += static_cast<int64_t>(n) - 1;
+    stream->cursor = reinterpret_cast<char *>(const_cast<unsigned char *>(p + n));
+    if (n == available) {
+        conv->ch = -1;
+        stream->remaining = -1;
+    } else {
+        conv->ch = p[n];
+        stream->remaining = static_cast<int>(available - n);
+    }
+    dest[n] = 0;
+    return CountUp(&run->assigned) ? kConverted : kStop;
+}
+
+// A plain %d or %u: sign, decimal digits, clamping for an int destination.
+template <int kLetter>
+SEC_INLINE Step ScanPlainDecimal(ScanSource *stream, ScanDirective *conv, va_list *ap, Run *run) {
+    conv->ch = TakeNonSpace<false>(stream, &conv->consumed);
+    if (conv->ch == -1) return kStop;
+    int negative = 0;
+    if (conv->ch == '+' || conv->ch == '-') {
+        negative = conv->ch == '-';
+        conv->ch = GetChar<false>(stream, &conv->consumed);
+    }
+    const unsigned first = DigitOf(conv->ch);
+    if (first >= 10) {
+        UnGetChar<false>(conv->ch, stream, &conv->consumed);
+        return kStop;
+    }
+    uint64_t v = first;
+    int overflow = 0;
+    conv->widthGiven = 0;
+    StringDigits(stream, conv, 10, &v, &overflow);
+    const uint64_t value = ClampValue(1, kLetter, negative, overflow, v);
+    void *dest = va_arg(*ap, void *);
+    if (dest == nullptr) {
+        run->argumentError = 1;
+        return kStop;
+    }
+    StoreInteger(dest, 1, 0, value);
+    return CountUp(&run->assigned) ? kConverted : kStop;
 }
 
 // Wipes the floating text; false when a wipe failed.
@@ -912,7 +1045,7 @@ extern "C" int SecUpdateFloatString(char ch, FloatText *floatText) {
 namespace {
 
 template <bool kFile>
-int InputS(ScanSource *record, const unsigned char *f, va_list *ap) {
+SEC_INLINE int InputS(ScanSource *record, const unsigned char *f, va_list *ap) {
     // A string source is read through a local copy whose address never
     // escapes, so that cursor and count can live in registers.
     ScanSource text = {kScanString, record->remaining, record->cursor, nullptr, nullptr, 0, 0};
@@ -928,9 +1061,7 @@ int InputS(ScanSource *record, const unsigned char *f, va_list *ap) {
     ft.used = 0;
     while (*f != 0) {
         if (IsSpace(*f)) {
-            do {
-                conv.ch = GetChar<kFile>(stream, &conv.consumed);
-            } while (IsSpace(conv.ch));
+            conv.ch = TakeNonSpace<kFile>(stream, &conv.consumed);
             if (conv.ch == -1) break;
             UnGetChar<kFile>(conv.ch, stream, &conv.consumed);
             do {
@@ -946,6 +1077,19 @@ int InputS(ScanSource *record, const unsigned char *f, va_list *ap) {
             }
             ++f;
             continue;
+        }
+        if constexpr (!kFile) {
+            const unsigned char letter = f[1];
+            if (letter == 's' || letter == 'd' || letter == 'u') {
+                Step step = letter == 's'   ? ScanPlainString(stream, &conv, ap, &run)
+                            : letter == 'd' ? ScanPlainDecimal<'d'>(stream, &conv, ap, &run)
+                                            : ScanPlainDecimal<'u'>(stream, &conv, ap, &run);
+                if (step == kStop) break;
+                f += 2;
+                if (run.done < INT_MAX) ++run.done;
+                if (conv.ch == -1 && !(f[0] == '%' && f[1] == 'n')) break;
+                continue;
+            }
         }
         ++f;
         ResetDirective(&conv);
@@ -989,6 +1133,20 @@ extern "C" int SecInputS(SecFileStream *stream, const char *format, va_list argL
     }
     va_end(ap);
     return result;
+}
+
+extern "C" int SecScanString(const char *buffer, const char *format, va_list *args) {
+    if (buffer == nullptr || format == nullptr) return -1;
+    const size_t length = strnlen(buffer, CHARGER_BOUNDED_MAX + 1);
+    if (length == 0 || length > CHARGER_BOUNDED_MAX) {
+        SecClearDestBuf(buffer, format, *args);
+        return -1;
+    }
+    SecFileStream source = {
+        kScanString, static_cast<int>(length), const_cast<char *>(buffer), nullptr, nullptr, 0, 0};
+    const int result =
+        InputS<false>(&source, reinterpret_cast<const unsigned char *>(format), args);
+    return result < 0 ? -1 : result;
 }
 
 extern "C" void SecClearDestBuf(const char *buffer, const char *format, va_list argList) {

@@ -76,6 +76,9 @@ typedef struct {
     char *allocated;
 } FloatText;
 
+// vsscanf_s on the caller's own argument list, which it advances.
+int SecScanString(const char *buffer, const char *format, va_list *args);
+
 // Next character (0 to 255) or -1 at the end; *counter grows by 1 either way.
 int SecGetChar(ScanSource *stream, int64_t *counter);
 // Gives ch back to the source (a -1 only undoes the count).

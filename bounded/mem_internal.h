@@ -119,11 +119,12 @@ SEC_INLINE void CopySmallBlock(unsigned char *d, const unsigned char *s, size_t 
         } else if (n >= 4) {
             __builtin_memcpy(d, s, 4);
             __builtin_memcpy(d + n - 4, s + n - 4, 4);
-        } else if (n >= 2) {
-            __builtin_memcpy(d, s, 2);
-            __builtin_memcpy(d + n - 2, s + n - 2, 2);
         } else {
-            d[0] = s[0];
+            // 1 to 3 bytes: first, middle and last, without telling them apart.
+            const unsigned char first = s[0], middle = s[n / 2], last = s[n - 1];
+            d[0] = first;
+            d[n / 2] = middle;
+            d[n - 1] = last;
         }
     } else if (n <= 32) {
         Move16(d, s, 0);
