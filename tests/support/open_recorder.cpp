@@ -1,14 +1,11 @@
-// Stands in for the C library's open(): exported from the test program, so
-// the library's KvOpenNode lands here; the call goes on as a raw openat.
-#undef _FORTIFY_SOURCE
+// Stands in for the C library's open() (through open_hook): the library's
+// KvOpenNode lands here; the call goes on as a raw openat.
 #include "support/open_recorder.h"
 
 #include <fcntl.h>
-#include <stdarg.h>
-#include <stdlib.h>
 #include <string.h>
-#include <sys/syscall.h>
-#include <unistd.h>
+
+#include "support/open_hook.h"
 
 #include <mutex>
 
@@ -37,23 +34,14 @@ void ClearOpenCalls() {
 
 }  // namespace write_test
 
-extern "C" __attribute__((visibility("default"))) int open(const char *path, int flags, ...) {
-    mode_t mode = 0;
-    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
-        va_list ap;
-        va_start(ap, flags);
-        mode = static_cast<mode_t>(va_arg(ap, int));
-        va_end(ap);
-    }
-    const char *root = getenv("CHARGER_DEVICE_ROOT");
-    const size_t rootLen = root != nullptr ? strlen(root) : 0;
-    if (rootLen > 0 && strncmp(path, root, rootLen) == 0) {
+int OnOpen(const char *path, int flags, mode_t mode) {
+    if (const char *relative = charger_test::BelowDeviceRoot(path)) {
         std::lock_guard<std::mutex> lock(write_test::gLock);
         write_test::gRootCalls.push_back({path, flags & O_ACCMODE});
         // Device nodes: the property stand-in keeps its own file in the root.
-        if (strcmp(path + rootLen, "/properties") != 0) {
+        if (strcmp(relative, "/properties") != 0) {
             write_test::gCalls.push_back({path, flags & O_ACCMODE});
         }
     }
-    return static_cast<int>(syscall(SYS_openat, AT_FDCWD, path, flags, mode));
+    return charger_test::RawOpen(path, flags, mode);
 }

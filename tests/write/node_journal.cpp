@@ -5,7 +5,6 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <stdarg.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/syscall.h>
@@ -15,6 +14,7 @@
 #include <mutex>
 #include <utility>
 
+#include "support/open_hook.h"
 #include "support/sleep_stub.h"
 
 namespace write_test {
@@ -34,12 +34,11 @@ std::map<int, OpenNode> gOpenNodes;
 // The device path of a host path below the root, or empty for any other file
 // (the root's properties and OEM records included).
 std::string DeviceNode(const char *path) {
-    const char *root = getenv("CHARGER_DEVICE_ROOT");
-    const size_t rootLen = root != nullptr ? strlen(root) : 0;
-    if (rootLen == 0 || strncmp(path, root, rootLen) != 0 || path[rootLen] != '/') return "";
-    std::string node = path + rootLen;
-    if (node == "/properties" || node.starts_with("/oeminfo/")) return "";
-    return node;
+    const char *relative = charger_test::BelowDeviceRoot(path);
+    if (relative == nullptr || relative[0] != '/' || charger_test::IsRootBookkeeping(relative)) {
+        return "";
+    }
+    return relative;
 }
 
 void Record(const std::string &node, int accessMode, Outcome outcome, std::string bytes) {
@@ -100,16 +99,9 @@ std::vector<std::string> Steps() {
 
 using write_test::gLock;
 
-extern "C" __attribute__((visibility("default"))) int open(const char *path, int flags, ...) {
-    mode_t mode = 0;
-    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
-        va_list ap;
-        va_start(ap, flags);
-        mode = static_cast<mode_t>(va_arg(ap, int));
-        va_end(ap);
-    }
+int OnOpen(const char *path, int flags, mode_t mode) {
     const std::string node = write_test::DeviceNode(path);
-    if (node.empty()) return static_cast<int>(syscall(SYS_openat, AT_FDCWD, path, flags, mode));
+    if (node.empty()) return charger_test::RawOpen(path, flags, mode);
 
     std::lock_guard<std::mutex> lock(gLock);
     const int accessMode = flags & O_ACCMODE;
@@ -117,12 +109,12 @@ extern "C" __attribute__((visibility("default"))) int open(const char *path, int
     auto planned = write_test::gFaults.find({node, ordinal});
     int fd;
     if (planned == write_test::gFaults.end()) {
-        fd = static_cast<int>(syscall(SYS_openat, AT_FDCWD, path, flags, mode));
+        fd = charger_test::RawOpen(path, flags, mode);
     } else if (planned->second == write_test::Fault::kMissing) {
         errno = ENOENT;
         fd = -1;
     } else {
-        fd = static_cast<int>(syscall(SYS_openat, AT_FDCWD, "/dev/full", flags & ~O_CREAT, 0));
+        fd = charger_test::RawOpen("/dev/full", flags & ~O_CREAT);
     }
     if (fd < 0) {
         const int saved = errno;

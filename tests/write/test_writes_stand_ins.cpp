@@ -1,14 +1,13 @@
 // The stand-ins of test_writes_stand_ins.h. open() goes on as a raw openat,
 // so that nothing here calls back into itself.
-#undef _FORTIFY_SOURCE
 #include "tests/write/test_writes_stand_ins.h"
+
+#include "support/open_hook.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <stdarg.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <deque>
@@ -18,6 +17,8 @@
 namespace test_writes {
 namespace {
 
+using charger_test::RawOpen;
+
 std::mutex gLock;
 std::vector<OpenCall> gOpens;
 std::string gScriptPath;
@@ -25,10 +26,6 @@ std::deque<std::string> gScript;
 std::vector<std::string> gSaw;
 std::vector<OemCall> gOemCalls;
 std::set<int> gFailWrite;
-
-int RawOpen(const char *path, int flags, mode_t mode = 0) {
-    return static_cast<int>(syscall(SYS_openat, AT_FDCWD, path, flags, mode));
-}
 
 std::string RawRead(const char *path) {
     std::string text;
@@ -45,10 +42,6 @@ void RawStore(const char *path, const std::string &text) {
     int fd = RawOpen(path, O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) abort();
     close(fd);
-}
-
-bool IsDeviceFile(const char *relative) {
-    return strcmp(relative, "/properties") != 0 && strncmp(relative, "/oeminfo/", 9) != 0;
 }
 
 // The platform stand-in's own function: this program defines the name
@@ -110,26 +103,21 @@ void ResetStandIns() {
 
 using namespace test_writes;
 
-extern "C" __attribute__((visibility("default"))) int open(const char *path, int flags, ...) {
-    mode_t mode = 0;
-    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
-        va_list ap;
-        va_start(ap, flags);
-        mode = static_cast<mode_t>(va_arg(ap, int));
-        va_end(ap);
-    }
-    const char *root = getenv("CHARGER_DEVICE_ROOT");
-    const size_t rootLen = root != nullptr ? strlen(root) : 0;
-    if (rootLen == 0 || strncmp(path, root, rootLen) != 0 || !IsDeviceFile(path + rootLen)) {
+int OnOpen(const char *path, int flags, mode_t mode) {
+    const char *relative = charger_test::BelowDeviceRoot(path);
+    if (relative == nullptr || charger_test::IsRootBookkeeping(relative)) {
         return RawOpen(path, flags, mode);
     }
     std::lock_guard<std::mutex> lock(gLock);
-    gOpens.push_back({path + rootLen, flags, static_cast<unsigned>(mode)});
-    if ((flags & O_ACCMODE) == O_RDONLY && gScriptPath == path + rootLen && !gScript.empty()) {
+    gOpens.push_back({relative, flags, static_cast<unsigned>(mode)});
+    if ((flags & O_ACCMODE) == O_RDONLY && gScriptPath == relative && !gScript.empty()) {
         const std::string text = gScript.front();
         gScript.pop_front();
         gSaw.push_back(RawRead(path));
-        if (text == kReadFails) return RawOpen(root, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        // A directory opens for reading and fails its read.
+        if (text == kReadFails) {
+            return RawOpen(getenv("CHARGER_DEVICE_ROOT"), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        }
         RawStore(path, text);
     }
     return RawOpen(path, flags, mode);
