@@ -1,5 +1,6 @@
 #include "core/kv_node.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <string.h>
@@ -49,7 +50,10 @@ int WriteBytes(const char *name, const char *path, int mode, const char *data, s
     const unsigned shownMode = static_cast<unsigned>(mode);
     int fd = KvOpenNode(path, mode & O_ACCMODE);
     if (fd < 0) {
+        // Callers tell a missing node from a refused open by errno.
+        const int openError = errno;
         KV_LOGE(messages.open, name, path, shownMode);
+        errno = openError;
         return kv::kOpenFailed;
     }
     ssize_t n = write(fd, data, length);
@@ -178,8 +182,7 @@ int KvPwrWriteBuffer(const char *path, const char *first, const char *second, in
         KV_LOGE("%s snprintf error\n", "KvPwrWriteBuffer");
         return kv::kWriteFailed;
     }
-    return WriteBytes("KvPwrWriteBuffer", path, mode, record, static_cast<size_t>(len),
-                      kPlain);
+    return WriteBytes("KvPwrWriteBuffer", path, mode, record, static_cast<size_t>(len), kPlain);
 }
 
 int KvReadLocal(const char *path, KvLocalText *local) {

@@ -27,6 +27,9 @@ int KvPwrReadLongStr(const char *path, char *out);
 // beyond the int range is clamped to INT_MAX or INT_MIN. On failure *value
 // keeps what it held.
 int KvPwrReadInt(const char *path, int32_t *value);
+// When one of the three write primitives below returns 1, errno holds the
+// error of the failed open.
+
 // Writes the decimal text of value, opened read-write.
 int KvPwrWrite(const char *path, int32_t value);
 // Writes data unchanged; mode is KV_NODE_WRITE_ONLY or KV_NODE_READ_WRITE.

@@ -67,17 +67,6 @@ bool FoldProduct() {
 
 bool IsFold() { return (IsFoldProduct() & 1) != 0; }
 
-// Reads the battery record and logs whether that worked; the caller goes on
-// either way.
-bool ReadRecordLogged(kv::BatteryRecord *record) {
-    if (kv::ReadBatteryRecord(record) != 0) {
-        KV_LOGE("bms_cycle read oeminfo fail\n");
-        return false;
-    }
-    KV_LOGE("bms_cycle read oeminfo success\n");
-    return true;
-}
-
 // The 32-bit signed sum, wrapping as the registers do.
 int32_t CycleSum(int32_t base, int32_t count) {
     return static_cast<int32_t>(static_cast<uint32_t>(base) + static_cast<uint32_t>(count));
@@ -118,7 +107,7 @@ int GetMulBattOemInfoCycleCount(char *result) {
     const int32_t auxCycle = KvParseLeadingInt(auxText.text);
     const int32_t mainCycle = KvParseLeadingInt(mainText.text);
     kv::BatteryRecord record;
-    const bool read = ReadRecordLogged(&record);
+    const bool read = kv::ReadRecordLogged(&record);
     const int32_t mainBase = kv::FieldInt(record, kv::kMainCycleBase);
     const int32_t auxBase = kv::FieldInt(record, kv::kAuxCycleBase);
     KV_LOGI(
@@ -176,7 +165,7 @@ int GetRtBattCycleCount(const RtBattery &battery, char *result) {
     }
     const int32_t cycle = KvParseLeadingInt(text.text);
     kv::BatteryRecord record;
-    const bool read = ReadRecordLogged(&record);
+    const bool read = kv::ReadRecordLogged(&record);
     const int32_t base = kv::FieldInt(record, battery.base);
     KV_LOGI(battery.baseInfo, battery.name, cycle, base);
     if (!read || !FormatCount(CycleSum(base, cycle), result)) return RecordError(battery.name);
@@ -205,7 +194,7 @@ int GetAuxBattCycle(char *result) {
 int GetBoardChangedState(char *result) {
     constexpr char kName[] = "GetBoardChangedState";
     kv::BatteryRecord record;
-    const bool read = ReadRecordLogged(&record);
+    const bool read = kv::ReadRecordLogged(&record);
     const int32_t state = kv::FieldInt(record, kv::kBoardChangedState);
     KV_LOGI("%s bms_cycle base info BoardChanged=%d\n", kName, state);
     if (!read || !FormatCount(state, result)) return RecordError(kName);

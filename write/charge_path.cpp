@@ -3,10 +3,12 @@
 // scenes here enable or stop charging, enter and leave the hiz input state,
 // pick one charge mode or the buck paths for a test, run the dc_mmi tests and
 // follow the adapter's online state, USB gadget included.
+#include <errno.h>
 #include <stdint.h>
 #include <string.h>
 #include <unistd.h>
 
+#include <mutex>
 #include <string_view>
 
 #include "charger_interface.h"
@@ -42,14 +44,36 @@ static_assert(std::string_view(kv::kChargeModeNames[kModeLvc]) == "lvc" &&
                   std::string_view(kv::kChargeModeNames[kModeHsc]) == "hsc",
               "the charge-mode records of the paths named here");
 
-// Only a refused write call fails a sequence; a node that does not open does
+// "hiz" calls run one at a time, pause included.
+constinit std::mutex gHizLock;
+// Held by "chrg_enable" from its look at hizFlag to its "all" record, and by
+// "hiz" while it sets the flag and writes its own "all" record, so that a
+// "chrg_enable" either comes wholly before a "hiz" or sees its flag. Never
+// held through a pause.
+constinit std::mutex gHizStateLock;
+
+// Only a refused write fails a sequence; a node that does not exist does
 // not, since devices lack some of the charge paths.
 bool Refused(int code) { return code == kv::kWriteFailed; }
+
+// The code of a write primitive, taken right after its call: an open that
+// failed for another reason than a missing node (ENOENT, ENOTDIR), such as
+// a denied access or a full descriptor table, counts as a refused write.
+int Settled(int code) {
+    if (code == kv::kOpenFailed && errno != ENOENT && errno != ENOTDIR) return kv::kWriteFailed;
+    return code;
+}
+
+int KvWriteInt(const char *path, int32_t value) { return Settled(KvPwrWrite(path, value)); }
+
+int KvWriteText(const char *path, const char *text, int mode) {
+    return Settled(KvPwrWriteStr(path, text, mode));
+}
 
 // Switches the path named word on (1) or off (0); other numbers go to the
 // driver as given.
 int KvSetChargePath(const char *word, int32_t number) {
-    return KvPwrWriteBuffer(kEnableChargerPath, "hidl", word, number, KV_NODE_READ_WRITE);
+    return Settled(KvPwrWriteBuffer(kEnableChargerPath, "hidl", word, number, KV_NODE_READ_WRITE));
 }
 
 int KvSetChargeMode(int mode, int32_t number) {
@@ -126,15 +150,15 @@ int KvSwitchUsb(int32_t value) {
     int gadget;
     int sink;
     if (value != 0) {
-        gadget = KvPwrWriteStr(kUsbGadgetPath, "deviceon", KV_NODE_READ_WRITE);
-        sink = KvPwrWriteStr(kPlugUsbPath, "startsink", KV_NODE_READ_WRITE);
+        gadget = KvWriteText(kUsbGadgetPath, "deviceon", KV_NODE_READ_WRITE);
+        sink = KvWriteText(kPlugUsbPath, "startsink", KV_NODE_READ_WRITE);
     } else {
         KvLocalText state;
         const bool host = KvReadLocal(kUsbGadgetPath, &state) == kv::kOk &&
                           strstr(state.text, "USB_STATE_HOST") != nullptr;
-        gadget = KvPwrWriteStr(kUsbGadgetPath, host ? "hostoff" : "deviceoff", KV_NODE_READ_WRITE);
+        gadget = KvWriteText(kUsbGadgetPath, host ? "hostoff" : "deviceoff", KV_NODE_READ_WRITE);
         KV_LOGI(host ? "write hostoff\n" : "write deviceoff\n");
-        sink = KvPwrWriteStr(kPlugUsbPath, "stopsink", KV_NODE_READ_WRITE);
+        sink = KvWriteText(kPlugUsbPath, "stopsink", KV_NODE_READ_WRITE);
     }
     return Refused(gadget) || Refused(sink) ? kv::kFailed : kv::kOk;
 }
@@ -149,7 +173,7 @@ int KvRunDcMmiTest(int mode, int other, const char *value) {
     KvSetChargeMode(mode, 1);
     KvSetChargeMode(other, others);
     KvSetChargeMode(kModeLvc, others);
-    return KvPwrWriteStr(kDcMmiStatusPath, value, KV_NODE_READ_WRITE);
+    return KvWriteText(kDcMmiStatusPath, value, KV_NODE_READ_WRITE);
 }
 
 }  // namespace
@@ -164,6 +188,7 @@ int KvSetDisableHighVoltCharge(const KvWriteScene & /*scene*/, int32_t value) {
 }
 
 int KvSetChargeEnable(const KvWriteScene & /*scene*/, int32_t value) {
+    std::lock_guard<std::mutex> state(gHizStateLock);
     if (hizFlag.load(std::memory_order_relaxed) != 0) {
         KV_LOGE("%s: in hiz mode, so ignore\n", "KvSetPwrState");
         return kv::kOk;
@@ -175,11 +200,17 @@ int KvSetChargeEnable(const KvWriteScene & /*scene*/, int32_t value) {
 int KvSetHiz(const KvWriteScene & /*scene*/, int32_t value) {
     // A refused value leaves the flag alone: "chrg_enable" keeps working.
     if (value != 0 && value != 1) return kv::kBadValue;
-    hizFlag.store(value, std::memory_order_relaxed);
-    if (Refused(KvSetChargePath(kAll, value == 0 ? 1 : 0))) return kv::kFailed;
+    std::lock_guard<std::mutex> serial(gHizLock);
+    int code;
+    {
+        std::lock_guard<std::mutex> state(gHizStateLock);
+        hizFlag.store(value, std::memory_order_relaxed);
+        code = KvSetChargePath(kAll, value == 0 ? 1 : 0);
+    }
+    if (Refused(code)) return kv::kFailed;
     SleepUnintteruptible(3);
-    if (KvPwrWrite(kWatchdogPath, value) != kv::kOk) return kv::kFailed;
-    return KvPwrWrite(kEnableHizPath, value) == kv::kOk ? kv::kOk : kv::kFailed;
+    if (KvWriteInt(kWatchdogPath, value) != kv::kOk) return kv::kFailed;
+    return KvWriteInt(kEnableHizPath, value) == kv::kOk ? kv::kOk : kv::kFailed;
 }
 
 int KvSetAdaptorOnline(const KvWriteScene & /*scene*/, int32_t value) {
@@ -215,7 +246,7 @@ int KvSetBuckChrgOnly(const KvWriteScene & /*scene*/, int32_t value) {
         code |= KvSetChargePath(kMainBuck, value);
         KvSetChargePath(kAuxBuck, 0);
     }
-    code |= KvPwrWrite(kQ4StartPath, value);
+    code |= KvWriteInt(kQ4StartPath, value);
     return Refused(code) ? kv::kFailed : kv::kOk;
 }
 
@@ -223,13 +254,13 @@ int KvSetAuxBuckChrgOnly(const KvWriteScene & /*scene*/, int32_t value) {
     int code;
     if (value == 0) {
         code = KvSetChargePath(kAll, 1);
-        KvPwrWriteStr(kIinThermalPath, "hidl dcp_aux 0#0", KV_NODE_WRITE_ONLY);
+        KvWriteText(kIinThermalPath, "hidl dcp_aux 0#0", KV_NODE_WRITE_ONLY);
     } else {
         code = KvSweepChargeModes();
         sleep(1);
         code |= KvSetChargePath(kMainBuck, 0);
         code |= KvSetChargePath(kAuxBuck, value);
-        KvPwrWriteStr(kIinThermalPath, "hidl dcp_aux 0#2000", KV_NODE_WRITE_ONLY);
+        KvWriteText(kIinThermalPath, "hidl dcp_aux 0#2000", KV_NODE_WRITE_ONLY);
     }
     return Refused(code) ? kv::kFailed : kv::kOk;
 }
@@ -237,7 +268,7 @@ int KvSetAuxBuckChrgOnly(const KvWriteScene & /*scene*/, int32_t value) {
 int KvSetQ4Discharge(const KvWriteScene & /*scene*/, const char * /*testScene*/,
                      const char *value) {
     const bool buckOnly = strcmp(value, "mainbuck") == 0 || strcmp(value, "auxbuck") == 0;
-    int code = KvPwrWrite(kEnableHizPath, buckOnly ? 1 : 0);
+    int code = KvWriteInt(kEnableHizPath, buckOnly ? 1 : 0);
     return code | KvSetChargePath(kAll, buckOnly ? 0 : 1);
 }
 

@@ -6,12 +6,15 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <mutex>
+
 #include "charger_bounded.h"
 #include "charger_interface.h"
 #include "core/device_root.h"
 #include "core/kv_codes.h"
 #include "core/kv_log.h"
 #include "core/kv_node.h"
+#include "core/kv_number.h"
 #include "core/oem_records.h"
 #include "write/kv_write.h"
 
@@ -104,29 +107,6 @@ void KvCreateShipmodeMarker() {
     close(fd);
 }
 
-// A decimal int with an optional sign and nothing else.
-bool KvParseSignedInt(const char *text, int32_t *value) {
-    const bool negative = text[0] == '-';
-    if (text[0] == '-' || text[0] == '+') ++text;
-    if (text[0] == '\0') return false;
-    const int64_t limit = negative ? -static_cast<int64_t>(INT32_MIN) : INT32_MAX;
-    int64_t v = 0;
-    for (; *text != '\0'; ++text) {
-        if (*text < '0' || *text > '9') return false;
-        v = v * 10 + (*text - '0');
-        if (v > limit) return false;
-    }
-    *value = static_cast<int32_t>(negative ? -v : v);
-    return true;
-}
-
-// Reads the battery record whole; false after name's message.
-bool KvLoadBatteryRecord(kv::BatteryRecord *record, const char *name) {
-    if (kv::ReadBatteryRecord(record) == 0) return true;
-    KV_LOGE("%s read oeminfo fail\n", name);
-    return false;
-}
-
 // Sets one field and writes the whole record back: 0, or -1 after name's
 // message.
 int KvStoreBatteryField(kv::BatteryRecord *record, kv::OemField field, int32_t value,
@@ -135,6 +115,21 @@ int KvStoreBatteryField(kv::BatteryRecord *record, kv::OemField field, int32_t v
     if (kv::WriteBatteryRecord(*record) == 0) return kv::kOk;
     KV_LOGE("%s write oeminfo fail\n", name);
     return kv::kOemFailed;
+}
+
+// The SOC control's strategy, start and stop levels: three decimal ints, each
+// after optional blanks and ending at a blank or at the end of the text (a
+// number beyond the int range or with letters glued to it is no number);
+// text after the third number's blank is ignored.
+constexpr int kSocNumbers = 3;
+bool KvParseSocNumbers(const char *value, int32_t (&numbers)[kSocNumbers]) {
+    const char *p = value;
+    for (int32_t &number : numbers) {
+        while (KvIsBlank(*p)) ++p;
+        if (!KvParseDecimalInt(p, &number, &p)) return false;
+        if (*p != '\0' && !KvIsBlank(*p)) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -162,13 +157,14 @@ int KvPwrSocControl(const KvWriteScene & /*scene*/, const char *testScene, const
         KV_LOGE("write %s to %s fail\n", value, testScene);
         return kv::kFailed;
     }
-    int strategy = 0;
-    int start = 0;
-    int stop = 0;
-    if (sscanf_s(value, "%d %d %d", &strategy, &start, &stop) < 3) {
+    int32_t numbers[kSocNumbers] = {};
+    if (!KvParseSocNumbers(value, numbers)) {
         KV_LOGE("%s invalid input value %s\n", "KvPwrSocControl", value);
         return kv::kFailed;
     }
+    const int32_t strategy = numbers[0];
+    const int32_t start = numbers[1];
+    const int32_t stop = numbers[2];
     char record[KV_NODE_RECORD_SIZE] = {};
     if (snprintf_s(record, sizeof(record), sizeof(record) - 1, "hidl %d", strategy) < 0) {
         KV_LOGE("%s snprintf error\n", "KvPwrSocControl");
@@ -226,8 +222,9 @@ int KvSetAcrRtDetect(const KvWriteScene &scene, int32_t value) {
 // A calibration state of 1 (repair pending) becomes 2; any other is kept.
 int KvPwrSetFgAux2Repair(const KvWriteScene & /*scene*/, const char * /*testScene*/,
                          const char * /*value*/) {
+    std::lock_guard<std::mutex> hold(kv::BatteryRecordLock());
     kv::BatteryRecord record;
-    if (!KvLoadBatteryRecord(&record, "KvPwrSetFgAux2Repair")) return kv::kOemFailed;
+    if (!kv::KvLoadBatteryRecord(&record, "KvPwrSetFgAux2Repair")) return kv::kOemFailed;
     const int32_t state = kv::FieldInt(record, kv::kFgAux2RepairState);
     KV_LOGI("%s set repair, fg aux2 cali state %d\n", "KvPwrSetFgAux2Repair", state);
     if (state != 1) return kv::kOk;
@@ -240,7 +237,7 @@ int KvPwrSetFgAux2Repair(const KvWriteScene & /*scene*/, const char * /*testScen
 int KvPwrSetBoardChangedState(const KvWriteScene & /*scene*/, const char * /*testScene*/,
                               const char *value) {
     int32_t state = 0;
-    if (!KvParseSignedInt(value, &state)) {
+    if (!KvParseDecimalInt(value, &state)) {
         KV_LOGE("%s invalid input value %s\n", "KvPwrSetBoardChangedState", value);
         return kv::kBadValue;
     }
@@ -254,8 +251,9 @@ int KvPwrSetBoardChangedState(const KvWriteScene & /*scene*/, const char * /*tes
         KV_LOGI("boardRuntime = %d", boardRuntime);
         return kv::kOk;
     }
+    std::lock_guard<std::mutex> hold(kv::BatteryRecordLock());
     kv::BatteryRecord record;
-    if (!KvLoadBatteryRecord(&record, "KvPwrSetBoardChangedState")) return kv::kOemFailed;
+    if (!kv::KvLoadBatteryRecord(&record, "KvPwrSetBoardChangedState")) return kv::kOemFailed;
     const int32_t stored = kv::FieldInt(record, kv::kBoardChangedState);
     KV_LOGI("%s set repair, main board changed state %d\n", "KvPwrSetBoardChangedState", stored);
     if (stored == state) return kv::kOk;

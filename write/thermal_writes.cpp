@@ -2,7 +2,6 @@
 // "thermal_reason" records why. The value text is "<type>:<field>"; the
 // thermal table maps the type to the files written and the charge-path word
 // of the written record.
-#include <limits.h>
 #include <stdint.h>
 #include <string.h>
 
@@ -10,6 +9,7 @@
 #include "core/kv_codes.h"
 #include "core/kv_log.h"
 #include "core/kv_node.h"
+#include "core/kv_number.h"
 #include "write/kv_write.h"
 
 namespace {
@@ -92,22 +92,6 @@ int KvParseThermalValue(const char *value, char (&copy)[kThermalTextSize], KvThe
     return kv::kOk;
 }
 
-// An optional sign and at least one digit, nothing else, within the int range.
-bool KvParseLimit(const char *text, int32_t *out) {
-    const bool negative = text[0] == '-';
-    if (text[0] == '-' || text[0] == '+') ++text;
-    if (text[0] == '\0') return false;
-    const int64_t limit = negative ? -static_cast<int64_t>(INT32_MIN) : INT32_MAX;
-    int64_t n = 0;
-    for (; *text != '\0'; ++text) {
-        if (*text < '0' || *text > '9') return false;
-        n = n * 10 + (*text - '0');
-        if (n > limit) return false;
-    }
-    *out = static_cast<int32_t>(negative ? -n : n);
-    return true;
-}
-
 // The index of a shared-file limit type within its group: the four dcp
 // currents 0 to 3, the two direct-charge and the two wireless direct-charge
 // paths 0 and 1 each.
@@ -140,7 +124,7 @@ int KvSetIinThermal(const KvWriteScene & /*scene*/, const char * /*testScene*/, 
     if (code != kv::kOk) return code;
     int32_t limit = 0;
     // A field that is no number must not become a limit of 0.
-    if (!KvParseLimit(v.field, &limit)) {
+    if (!KvParseDecimalInt(v.field, &limit)) {
         KV_LOGE("iin thermal value error");
         return kv::kBadValue;
     }

@@ -3,7 +3,9 @@
 // nodes at each step, the hiz state that "chrg_enable" obeys, and the values
 // that are refused before anything is written.
 #include <android/log.h>
+#include <errno.h>
 #include <gtest/gtest.h>
+#include <string.h>
 
 #include <cstdint>
 #include <string>
@@ -12,6 +14,7 @@
 
 #include "charger_interface.h"
 #include "support/device_root_fixture.h"
+#include "support/open_hook.h"
 #include "support/sleep_stub.h"
 #include "tests/write/charge_nodes.h"
 #include "tests/write/node_journal.h"
@@ -640,6 +643,82 @@ TEST_F(ChargePathTest, EachResultRuleUnderMissingAndRefusingNodes) {
         EXPECT_EQ(done.code, c.code);
         EXPECT_EQ(done.steps, c.steps);
         hizFlag.store(0);
+    }
+}
+
+// An open of enable_charger that fails with anything but a missing node (a
+// denial, a full descriptor table, a directory in its place) fails each
+// sequence as a refused write does: the same code after the same writes of
+// the other nodes and the same pauses, with as many enable_charger opens as
+// the refused run makes writes. A missing node (ENOENT, ENOTDIR) keeps the
+// rule of a missing node.
+TEST_F(ChargePathTest, AFailedOpenOtherThanAMissingNodeCountsAsARefusedWrite) {
+    struct Case {
+        const char *scene;
+        const char *value;
+        int refusedCode;
+        int missingCode;
+    };
+    const Case cases[] = {
+        {"chrg_enable", "1", 1, 1},
+        {"hiz", "1", 1, 0},
+        {"adaptor_online", "1", 1, 0},
+        {"adaptor_online", "0", 1, 0},
+        {"charge_mode_setting", "mainsc", 1, 0},
+        {"charge_mode_setting", "allbuck", 1, 0},
+        {"charge_mode_setting", "auxbuck", 1, 0},
+        {"buck_chrg_only", "1", 1, 0},
+        {"buck_chrg_only", "0", 1, 0},
+        {"aux_buck_chrg_only", "1", 1, 0},
+        {"aux_buck_chrg_only", "0", 1, 0},
+        // KvDisableHighVoltChargeTest: flag 0, and the mode sweep.
+        {"disable_high_volt_charge", "0", 3, 1},
+        {"disable_high_volt_charge", "7", 3, 1},
+        {"q4_discharge", "mainbuck", 3, 1},
+    };
+    struct Error {
+        int error;
+        Fault like;
+    };
+    const Error errors[] = {
+        {EACCES, kFull}, {EMFILE, kFull}, {EISDIR, kFull}, {ENOENT, kGone}, {ENOTDIR, kGone},
+    };
+    // The steps without those of enable_charger, and how many there were.
+    auto otherNodes = [](const std::vector<std::string> &steps, size_t *chargerSteps) {
+        std::vector<std::string> rest;
+        *chargerSteps = 0;
+        for (const std::string &step : steps) {
+            if (step.starts_with(kEnableCharger))
+                ++*chargerSteps;
+            else
+                rest.push_back(step);
+        }
+        return rest;
+    };
+    for (const Case &c : cases) {
+        for (const Error &e : errors) {
+            SCOPED_TRACE(std::string(c.scene) + " \"" + c.value + "\", " + strerror(e.error));
+            Fresh();
+            for (int ordinal = 1; ordinal <= 16; ++ordinal)
+                PlanFault(kEnableCharger, ordinal, e.like);
+            const Done like = Set(c.scene, c.value);
+            size_t likeOpens = 0;
+            const std::vector<std::string> likeSteps = otherNodes(like.steps, &likeOpens);
+            EXPECT_EQ(like.code, e.like == kFull ? c.refusedCode : c.missingCode);
+            hizFlag.store(0);
+
+            Fresh();
+            charger_test::ClearOpenPlans();
+            charger_test::PlanOpen(kEnableCharger, -1, 0, e.error);
+            const Done failed = Set(c.scene, c.value);
+            size_t seen = 0;
+            EXPECT_EQ(failed.code, like.code);
+            EXPECT_EQ(otherNodes(failed.steps, &seen), likeSteps);
+            EXPECT_EQ(seen, 0u);
+            EXPECT_EQ(charger_test::PlannedFailures(), likeOpens);
+            charger_test::ClearOpenPlans();
+            hizFlag.store(0);
+        }
     }
 }
 

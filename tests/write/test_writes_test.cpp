@@ -295,6 +295,55 @@ TEST_F(TestWritesTest, SocControlGoesToTheServiceOrToBothNodes) {
     }
 }
 
+// Each of the three numbers is a whole decimal int: one beyond the int range
+// or with letters glued to it is refused with nothing written, not wrapped
+// or read as far as it goes. The ends of the int range are taken.
+TEST_F(TestWritesTest, SocControlTakesOnlyWholeIntsWithinTheIntRange) {
+    struct Case {
+        const char *value;
+        std::optional<std::string> strategy;  // nullopt: refused, nothing written
+        std::optional<std::string> control;
+    };
+    const Case cases[] = {
+        {"1 40 4294967295", std::nullopt, std::nullopt},
+        {"1 40 4294967396", std::nullopt, std::nullopt},
+        {"1 40 2147483648", std::nullopt, std::nullopt},
+        {"1 -2147483649 60", std::nullopt, std::nullopt},
+        {"99999999999999999999 40 60", std::nullopt, std::nullopt},
+        {"1 40 60abc", std::nullopt, std::nullopt},
+        {"1x 40 60", std::nullopt, std::nullopt},
+        {"1 40 -", std::nullopt, std::nullopt},
+        {"1 40 0x10", std::nullopt, std::nullopt},
+        {"1 40 2147483647", "hidl 1", "hidl 0 40 2147483647"},
+        {"1 -2147483648 60", "hidl 1", "hidl 1 -2147483648 60"},
+        {"-2147483648 0 0", "hidl -2147483648", "hidl 1 0 0"},
+        {"+1 40 060", "hidl 1", "hidl 1 40 60"},
+        {" 1\t40\n60\n", "hidl 1", "hidl 1 40 60"},
+        {"1 2 3 4", "hidl 1", "hidl 1 2 3"},
+        {"1 2 3 abc", "hidl 1", "hidl 1 2 3"},
+    };
+    Start(Soh::kNotRunning);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value);
+        WriteNode(kStrategy, kUntouched);
+        WriteNode(kControl, kUntouched);
+        const Outcome out = Set("soc_control", c.value);
+        if (!c.strategy.has_value()) {
+            EXPECT_EQ(out.code, 1);
+            EXPECT_EQ(out.lines,
+                      std::vector<std::string>{
+                          E(std::string("KvPwrSocControl invalid input value ") + c.value + "\n")});
+            EXPECT_EQ(ReadNode(kStrategy), kUntouched);
+            EXPECT_EQ(ReadNode(kControl), kUntouched);
+        } else {
+            EXPECT_EQ(out.code, 0);
+            EXPECT_TRUE(out.lines.empty());
+            EXPECT_EQ(ReadNode(kStrategy), c.strategy);
+            EXPECT_EQ(ReadNode(kControl), c.control);
+        }
+    }
+}
+
 std::string Shipmode(int module, int delay) {
     return I("[KvConverseShipmodeValue] Shipmode set_moudle:" + std::to_string(module) +
              " delay_time:" + std::to_string(delay) + "\n");
