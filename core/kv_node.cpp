@@ -178,8 +178,7 @@ int KvPwrWriteBuffer(const char *path, const char *first, const char *second, in
         KV_LOGE("%s snprintf error\n", "KvPwrWriteBuffer");
         return kv::kWriteFailed;
     }
-    return WriteBytes("KvPwrWriteBuffer", path, mode, record, static_cast<size_t>(len),
-                      kPlain);
+    return WriteBytes("KvPwrWriteBuffer", path, mode, record, static_cast<size_t>(len), kPlain);
 }
 
 int KvReadLocal(const char *path, KvLocalText *local) {
