@@ -12,9 +12,9 @@
 // Placing a new row. The stored order is interface: the read rule takes the
 // first row, in this order, whose name begins the caller's text (any case),
 // so a row's position decides which names it shadows and which shadow it.
-// A new scene takes the next free id (119 for the first) and goes at the
-// end, where it can shadow no existing name; the rows above keep their
-// places, and ids are never reused or renumbered. If an earlier name is a
+// A new scene takes the next free id (KV_SCENE_COUNT before it is added)
+// and goes at the end, where it can shadow no existing name; the rows above
+// keep their places, and ids are never reused or renumbered. If an earlier name is a
 // prefix of the new one ("iin" before "iin_thermal"), the read rule answers
 // the new name as the earlier scene: mark it kAlias, or it fails to compile
 // (AliasesMatchTheReadRule). A row placed earlier than the end would shadow
