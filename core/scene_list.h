@@ -8,6 +8,32 @@
 // Stored order and id differ at positions 24-26 and 69-70. The read route
 // kAlias marks a scene whose name begins with an earlier scene's name, so the
 // read rule answers it as that scene; scene_table.h derives which one.
+//
+// Placing a new row. The stored order is interface: the read rule takes the
+// first row, in this order, whose name begins the caller's text (any case),
+// so a row's position decides which names it shadows and which shadow it.
+// A new scene takes the next free id (KV_SCENE_COUNT before it is added)
+// and goes at the end, where it can shadow no existing name; the rows above
+// keep their places, and ids are never reused or renumbered. If an earlier name is a
+// prefix of the new one ("iin" before "iin_thermal"), the read rule answers
+// the new name as the earlier scene: mark it kAlias, or it fails to compile
+// (AliasesMatchTheReadRule). A row placed earlier than the end would shadow
+// every later name it begins; the same check catches that.
+//
+// After the row: a read route other than kNone needs a case in its family's
+// table (read/direct_reads.cpp, read/charger_status.cpp,
+// read/battery_identity.cpp or read/test_results.cpp; each checks at compile
+// time that every scene of its route has exactly one case); a write family
+// other than kNoHandler needs a row in write/write_table.cpp (checked the
+// same way); a file the scene opens needs its row in core/node_list.h.
+//
+// The code a new handler returns (core/kv_codes.h, by name): kOk on success;
+// a primitive's code passed on as it came (kOpenFailed, kReadFailed,
+// kWriteFailed); kBadValue for a value text the scene does not take, before
+// anything is written; kFailed for any other step that failed; kOemFailed
+// only for a failed OEM-information access of a repair write. A read case's
+// non-zero code becomes "null" and 1 under the completion rule, so a read
+// case needs no code of its own for failure beyond what its step returned.
 #pragma once
 
 // clang-format off

@@ -6,11 +6,15 @@
 
 #include <stdint.h>
 
+#include "core/scene_list.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-#define KV_SCENE_COUNT 119
+// The number of rows of the scene list; the ids are 0 to KV_SCENE_COUNT - 1.
+#define KV_SCENE_COUNT_ROW(ident, id, name, read, write) +1
+#define KV_SCENE_COUNT (0 KV_SCENE_LIST(KV_SCENE_COUNT_ROW))
 #define KV_FACTORY_SCENE_COUNT 5
 #define KV_SCENE_NAME_SIZE 32
 
@@ -25,7 +29,6 @@ typedef struct KvSceneRecord {
 #include <string_view>
 
 #include "core/kv_prefix.h"
-#include "core/scene_list.h"
 
 // Every scene by name: KvSceneId::kCapacity is scene id 8.
 enum class KvSceneId : int32_t {
@@ -73,7 +76,6 @@ inline constexpr KvSceneRecord kKvSceneTable[] = {
     KV_SCENE_LIST(KV_SCENE_RECORD)
 #undef KV_SCENE_RECORD
 };
-static_assert(sizeof(kKvSceneTable) / sizeof(kKvSceneTable[0]) == KV_SCENE_COUNT, "119 scenes");
 static_assert(sizeof(KvSceneRecord) == 36, "scene records are {int32 id; char name[32]}");
 
 namespace kv {
@@ -177,7 +179,7 @@ constexpr const KvSceneRecord *SceneByName(std::string_view text) {
     return nullptr;
 }
 
-// The record of a scene id; null for an id outside 0 to 118.
+// The record of a scene id; null for an id outside 0 to KV_SCENE_COUNT - 1.
 constexpr const KvSceneRecord *SceneById(int32_t id) {
     for (const KvSceneRecord &r : kKvSceneTable) {
         if (r.id == id) return &r;
@@ -236,7 +238,8 @@ constexpr bool AliasesMatchTheReadRule() {
 
 }  // namespace kv
 
-static_assert(kv::IdsAreAPermutation(), "every scene id 0..118 occurs exactly once");
+static_assert(kv::IdsAreAPermutation(),
+              "every scene id from 0 to KV_SCENE_COUNT - 1 occurs exactly once");
 static_assert(kv::AliasesMatchTheReadRule(), "kAlias marks exactly the shadowed names");
 
 // Indexed by scene id.

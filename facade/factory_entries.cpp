@@ -7,11 +7,12 @@
 #include "core/kv_log.h"
 #include "core/kv_node.h"
 #include "core/kv_prefix.h"
+#include "core/node_list.h"
 #include "facade/facade_internal.h"
 
 namespace {
 
-constexpr char kBatteryIdPath[] = "/sys/devices/platform/zunra_batt_info/batt_id";
+constexpr const char *kBatteryIdPath = kv::NodePath(KvNode::kBattId);
 
 // Required factory-test parameters, in the order they are looked up.
 constexpr const char *kFactoryTestKeys[] = {"testTimes", "maxLimit", "minLimit"};

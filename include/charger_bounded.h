@@ -34,7 +34,7 @@ extern "C" {
 #define CHARGER_ERANGE_AND_RESET 162   /* count above the limit or no fit, dest reset */
 #define CHARGER_EOVERLAP_AND_RESET 182 /* source and destination overlap, dest reset */
 
-/* Part of the input engine's interface; the record is described in the
+/* Belongs to the input engine's interface; the record is described in the
  * library's internal input header. */
 typedef struct SecFileStream SecFileStream;
 

@@ -9,6 +9,7 @@
 #include "core/kv_codes.h"
 #include "core/kv_log.h"
 #include "core/kv_node.h"
+#include "core/node_list.h"
 #include "core/oem_records.h"
 #include "read/read_families.h"
 #include "read/result_number.h"
@@ -18,10 +19,10 @@ namespace {
 using enum KvSceneId;
 using kv::kResultPrint;
 
-constexpr char kIdentityPath[] = "/sys/devices/platform/zunra_batt_info/batt_id";
-constexpr char kBattCyclePath[] = "/sys/class/power_supply/battery/cycle_count";
-constexpr char kMainCyclePath[] = "/sys/class/power_supply/rt_battery/cycle_count";
-constexpr char kAuxCyclePath[] = "/sys/class/power_supply/rt_battery_aux/cycle_count";
+constexpr const char *kIdentityPath = kv::NodePath(KvNode::kBattId);
+constexpr const char *kBattCyclePath = kv::NodePath(KvNode::kBatteryCycleCount);
+constexpr const char *kMainCyclePath = kv::NodePath(KvNode::kRtBatteryCycleCount);
+constexpr const char *kAuxCyclePath = kv::NodePath(KvNode::kRtBatteryAuxCycleCount);
 
 // Characters of an identity line that count.
 constexpr size_t kIdentityLineCount = 16;
@@ -65,6 +66,10 @@ bool FoldProduct() {
     return false;
 }
 
+// IsFoldProduct answers 1 or 0, and its callers test the lowest bit: bit 0
+// alone says "two batteries", so a value with only higher bits set would
+// count as one battery. The cases go through the predicate, as every caller
+// of the product kind does, rather than FoldProduct.
 bool IsFold() { return (IsFoldProduct() & 1) != 0; }
 
 // The 32-bit signed sum, wrapping as the registers do.
@@ -226,25 +231,25 @@ int GetBattOemSn(const SerialNumber &serial, char *result) {
     return kv::kOk;
 }
 
+// The cases, by scene id.
+constexpr kv::ReadCase kKvBatteryIdentityCases[] = {
+    {kBattCycle, [](KvSceneId, char *result) { return GetBattCycle(result); }},
+    {kMainBattCycle, [](KvSceneId, char *result) { return GetMainBattCycle(result); }},
+    {kAuxBattCycle, [](KvSceneId, char *result) { return GetAuxBattCycle(result); }},
+    {kBoardChanged, [](KvSceneId, char *result) { return GetBoardChangedState(result); }},
+    {kMainBatterySnOemInfo,
+     [](KvSceneId, char *result) { return GetBattOemSn(kMainSerial, result); }},
+    {kAuxBatterySnOemInfo,
+     [](KvSceneId, char *result) { return GetBattOemSn(kAuxSerial, result); }},
+};
+static_assert(kv::CasesCoverRoute(KvReadRoute::kBatteryIdentity, kKvBatteryIdentityCases),
+              "each battery identity scene has exactly one case");
+
 }  // namespace
 
 extern "C" int IsFoldProduct(void) { return FoldProduct() ? 1 : 0; }
 
 int kv::ReadBatteryIdentity(KvSceneId id, char *result) {
-    switch (id) {
-        case kBattCycle:
-            return GetBattCycle(result);
-        case kMainBattCycle:
-            return GetMainBattCycle(result);
-        case kAuxBattCycle:
-            return GetAuxBattCycle(result);
-        case kBoardChanged:
-            return GetBoardChangedState(result);
-        case kMainBatterySnOemInfo:
-            return GetBattOemSn(kMainSerial, result);
-        case kAuxBatterySnOemInfo:
-            return GetBattOemSn(kAuxSerial, result);
-        default:
-            return kFailed;
-    }
+    const ReadCase *c = FindReadCase(kKvBatteryIdentityCases, id);
+    return c != nullptr ? c->read(id, result) : kFailed;
 }

@@ -7,6 +7,7 @@
 #include "core/kv_log.h"
 #include "core/kv_node.h"
 #include "core/kv_prefix.h"
+#include "core/node_list.h"
 #include "read/read_families.h"
 #include "read/result_number.h"
 
@@ -15,15 +16,14 @@ namespace {
 using enum KvSceneId;
 using kv::kResultPrint;
 
-constexpr char kChargerTypePath[] = "/sys/class/kv_power/charger/charge_data/chargerType";
-constexpr char kFcpSupportPath[] = "/sys/class/kv_power/charger/charge_data/fcp_support";
-constexpr char kDcAdaptorDetectPath[] = "/sys/class/kv_power/charger/direct_charger/adaptor_detect";
-constexpr char kScAdaptorDetectPath[] =
-    "/sys/class/kv_power/charger/direct_charger_sc/adaptor_detect";
-constexpr char kUsbOnlinePath[] = "/sys/class/power_supply/usb/online";
-constexpr char kWirelessOnlinePath[] = "/sys/class/power_supply/Wireless/online";
-constexpr char kSupportModePath[] = "/sys/class/kv_power/adapter/support_mode";
-constexpr char kTurboEnablePath[] = "/sys/class/kv_power/interface/charge_turbo_enable";
+constexpr const char *kChargerTypePath = kv::NodePath(KvNode::kChargerType);
+constexpr const char *kFcpSupportPath = kv::NodePath(KvNode::kFcpSupport);
+constexpr const char *kDcAdaptorDetectPath = kv::NodePath(KvNode::kDcAdaptorDetect);
+constexpr const char *kScAdaptorDetectPath = kv::NodePath(KvNode::kScAdaptorDetect);
+constexpr const char *kUsbOnlinePath = kv::NodePath(KvNode::kUsbOnline);
+constexpr const char *kWirelessOnlinePath = kv::NodePath(KvNode::kWirelessOnline);
+constexpr const char *kSupportModePath = kv::NodePath(KvNode::kSupportMode);
+constexpr const char *kTurboEnablePath = kv::NodePath(KvNode::kChargeTurboEnable);
 
 // Failure code of a value that could not be formatted.
 constexpr int kFormatFailed = 3;
@@ -226,8 +226,8 @@ struct TxTest {
 
 constexpr TxTest kMainTx = {
     "KvGetWltxState",
-    "/sys/class/kv_power/charger/wireless_tx/tx_status",
-    "/sys/class/kv_power/charger/wireless_tx/tx_iin_avg",
+    kv::NodePath(KvNode::kTxStatus),
+    kv::NodePath(KvNode::kTxIinAvg),
     ANDROID_LOG_ERROR,
     "%s wireless txTest, txStatus = 0x%x\n",
     ANDROID_LOG_ERROR,
@@ -238,8 +238,8 @@ constexpr TxTest kMainTx = {
 
 constexpr TxTest kAuxTx = {
     "KvGetAuxWltxState",
-    "/sys/class/kv_power/charger/wireless_aux_tx/tx_status",
-    "/sys/class/kv_power/charger/wireless_aux_tx/tx_iin_avg",
+    kv::NodePath(KvNode::kAuxTxStatus),
+    kv::NodePath(KvNode::kAuxTxIinAvg),
     ANDROID_LOG_INFO,
     "%s wireless_aux_tx_test, txStatus = 0x%x\n",
     ANDROID_LOG_INFO,
@@ -273,31 +273,31 @@ int KvGetTxState(const TxTest &tx, char *result) {
     return kv::kOk;
 }
 
+// The cases, by scene id.
+constexpr kv::ReadCase kKvChargerStatusCases[] = {
+    {kMainsOnline,
+     [](KvSceneId, char *result) {
+         return KvCheckChargerType("KvCheckMainsOnline", true, result);
+     }},
+    {kNonStandardCharger,
+     [](KvSceneId, char *result) {
+         return KvCheckChargerType("kv_pwr_get_non_standard_charger", false, result);
+     }},
+    {kAdaptorType, [](KvSceneId, char *result) { return KvGetAdaptorType(result); }},
+    {kWirelessTxTest, [](KvSceneId, char *result) { return KvGetTxState(kMainTx, result); }},
+    {kWirelessAuxTxTest, [](KvSceneId, char *result) { return KvGetTxState(kAuxTx, result); }},
+    {kChargerOnline, [](KvSceneId, char *result) { return KvGetChargerOnline(result); }},
+    {kChargerType, [](KvSceneId, char *result) { return KvGetChargerType(result); }},
+    {kRealChargerType, [](KvSceneId, char *result) { return KvGetRealChargerType(result); }},
+    {kAdapterMode, [](KvSceneId, char *result) { return KvCheckAdapterMode(result); }},
+    {kChargeTurboEnable, [](KvSceneId, char *result) { return get_charger_turbo_enable(result); }},
+};
+static_assert(kv::CasesCoverRoute(KvReadRoute::kChargerStatus, kKvChargerStatusCases),
+              "each charger status scene has exactly one case");
+
 }  // namespace
 
 int kv::ReadChargerStatus(KvSceneId id, char *result) {
-    switch (id) {
-        case kMainsOnline:
-            return KvCheckChargerType("KvCheckMainsOnline", true, result);
-        case kNonStandardCharger:
-            return KvCheckChargerType("kv_pwr_get_non_standard_charger", false, result);
-        case kAdaptorType:
-            return KvGetAdaptorType(result);
-        case kWirelessTxTest:
-            return KvGetTxState(kMainTx, result);
-        case kWirelessAuxTxTest:
-            return KvGetTxState(kAuxTx, result);
-        case kChargerOnline:
-            return KvGetChargerOnline(result);
-        case kChargerType:
-            return KvGetChargerType(result);
-        case kRealChargerType:
-            return KvGetRealChargerType(result);
-        case kAdapterMode:
-            return KvCheckAdapterMode(result);
-        case kChargeTurboEnable:
-            return get_charger_turbo_enable(result);
-        default:
-            return kFailed;
-    }
+    const ReadCase *c = FindReadCase(kKvChargerStatusCases, id);
+    return c != nullptr ? c->read(id, result) : kFailed;
 }

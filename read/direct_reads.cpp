@@ -6,6 +6,7 @@
 #include "core/kv_codes.h"
 #include "core/kv_log.h"
 #include "core/kv_node.h"
+#include "core/node_list.h"
 #include "read/read_families.h"
 
 namespace {
@@ -25,92 +26,63 @@ enum class KvNodeReadKind : uint8_t {
 struct KvNodeRead {
     KvSceneId id;
     KvNodeReadKind kind;
-    const char *path;
+    KvNode node;
 };
 
-constexpr char kRefreshPath[] = "/sys/class/kv_power/charger/charge_data/update_volt_now";
-constexpr char kWlcMmiResultPath[] = "/sys/devices/platform/zunra_ptst/wlc_mmi/result";
-constexpr char kWirelessSuccPath[] = "/sys/class/kv_power/charger/wireless_charger/wireless_succ";
-constexpr char kBattRemovedPath[] = "/sys/devices/platform/zunra_batt_soh/bsoh_battery_removed";
+constexpr const char *kRefreshPath = kv::NodePath(KvNode::kUpdateVoltNow);
+constexpr const char *kWlcMmiResultPath = kv::NodePath(KvNode::kWlcMmiResult);
+constexpr const char *kWirelessSuccPath = kv::NodePath(KvNode::kWirelessSucc);
+constexpr const char *kBattRemovedPath = kv::NodePath(KvNode::kBattRemoved);
 constexpr char kBoardStatusProperty[] = "vendor.soh_board_status";
 // Case code of an unset or empty board-state property.
 constexpr int kPropertyUnset = -1;
 
 // Scenes answered by one node, by scene id.
 constexpr KvNodeRead kKvNodeReads[] = {
-    {kIin, KvNodeReadKind::kText, "/sys/class/kv_power/charger/charge_data/iin_rt_current"},
-    {kIbat, KvNodeReadKind::kRefreshed, "/sys/class/power_supply/battery/current_now"},
-    {kIbus, KvNodeReadKind::kText, "/sys/class/kv_power/charger/charge_data/ibus"},
-    {kVbat, KvNodeReadKind::kRefreshed, "/sys/class/power_supply/battery/voltage_now"},
-    {kVsys, KvNodeReadKind::kText, "/sys/class/kv_power/charger/charge_data/voltage_sys"},
-    {kCapacity, KvNodeReadKind::kText, "/sys/class/power_supply/battery/capacity"},
-    {kBattTemp, KvNodeReadKind::kText, "/sys/class/power_supply/battery/temp"},
-    {kUsbOnline, KvNodeReadKind::kText, "/sys/class/power_supply/usb/online"},
-    {kRScpFull, KvNodeReadKind::kText,
-     "/sys/class/kv_power/charger/direct_charger/full_path_resistance"},
-    {kScpSucc, KvNodeReadKind::kText, "/sys/devices/platform/zunra_ptst/dc_mmi/lvc_result"},
-    {kScSucc, KvNodeReadKind::kText, "/sys/devices/platform/zunra_ptst/dc_mmi/sc_result"},
-    {kHvdcMmiTimeout, KvNodeReadKind::kText, "/sys/devices/platform/zunra_ptst/dc_mmi/timeout"},
-    {kHscSucc, KvNodeReadKind::kText, "/sys/devices/platform/zunra_ptst/dc_mmi/hsc_result"},
-    {kHscMmiTimeout, KvNodeReadKind::kText, "/sys/devices/platform/zunra_ptst/dc_mmi/timeout"},
-    {kWlcMmiTimeout, KvNodeReadKind::kText, "/sys/devices/platform/zunra_ptst/wlc_mmi/timeout"},
-    {kInterfaceType, KvNodeReadKind::kText,
-     "/sys/class/kv_pogopin/pogopin/pogopin_data/interface_type"},
-    {kAcrRtSupport, KvNodeReadKind::kText, "/sys/class/kv_power/charger/acr/acr_rt_support"},
-    {kCcOrientation, KvNodeReadKind::kText, "/sys/class/kv_typec/typec/cc_orientation"},
-    {kBattCurFcc, KvNodeReadKind::kText, "/sys/class/power_supply/battery/charge_full"},
-    {kBattRatedFcc, KvNodeReadKind::kText, "/sys/class/power_supply/battery/charge_full_design"},
-    {kBattQmax, KvNodeReadKind::kText, "/sys/class/power_supply/battery/bat_qmax"},
-    {kBattBrand, KvNodeReadKind::kText, "/sys/class/kv_power/interface/brand"},
-    {kBattRatedVol, KvNodeReadKind::kText, "/sys/class/power_supply/battery/voltage_max"},
-    {kChargeStatus, KvNodeReadKind::kText, "/sys/class/power_supply/battery/status"},
-    {kChargeDoneStatus, KvNodeReadKind::kText,
-     "/sys/class/kv_power/charger/charge_data/charge_done_status"},
-    {kRunningTestStatus, KvNodeReadKind::kText,
-     "/sys/class/kv_power/charger/charge_data/running_test_status"},
-    {kNdcVstep, KvNodeReadKind::kText, "/sys/devices/platform/zunra_batt_soh/basp/basp_ndc_vstep"},
-    {kBaspFccRecords, KvNodeReadKind::kText,
-     "/sys/devices/platform/zunra_batt_soh/basp/basp_fcc_records"},
-    {kEeprom, KvNodeReadKind::kText, "/sys/class/kv_power/interface/eeprom_rt"},
-    {kMaxPower, KvNodeReadKind::kText, "/sys/class/kv_power/power_ui/max_power"},
-    {kBuckReady, KvNodeReadKind::kText, "/sys/class/kv_power/charger/charge_data/buck_ready"},
-    {kQ4TestPara, KvNodeReadKind::kText, "/sys/class/kv_power/charger/charge_data/q4_test_para"},
-    {kMicroShortCircuit, KvNodeReadKind::kLongText, "/proc/battery_leakage/micro_short_circuit"},
-    {kOcvSocLinearity, KvNodeReadKind::kText, "/proc/battery_leakage/linearity"},
-    {kBatterySn, KvNodeReadKind::kText, "/sys/devices/platform/zunra_batt_info/batt_id"},
-    {kQ4DischargeTestPara, KvNodeReadKind::kTraced,
-     "/sys/class/kv_power/charger/charge_data/q4_dischg_test_para"},
-    {kChargeBigData, KvNodeReadKind::kTraced, "/sys/class/kv_power/adsp_log/bigdata"},
-    {kAuxBuckReady, KvNodeReadKind::kText,
-     "/sys/class/kv_power/charger/charge_data/aux_buck_ready"},
-    {kAuxBuckTestPara, KvNodeReadKind::kTraced,
-     "/sys/class/kv_power/charger/charge_data/aux_buck_test_para"},
-    {kBattType, KvNodeReadKind::kTracedRet, "/sys/class/kv_power/interface/batt_type"},
-    {kBuckModeType, KvNodeReadKind::kTracedBlankRet,
-     "/sys/class/kv_power/charger/charge_data/buck_mode_types"},
-    {kWirelessCommonCoilNfc, KvNodeReadKind::kTraced,
-     "/sys/class/kv_power/charger/wireless_charger/common_coil_nfc"},
-    {kBaspDataCollectInfo, KvNodeReadKind::kLongText,
-     "/proc/battery_basp_data/basp_data_collect_info"},
+    {kIin, KvNodeReadKind::kText, KvNode::kIinRtCurrent},
+    {kIbat, KvNodeReadKind::kRefreshed, KvNode::kBatteryCurrentNow},
+    {kIbus, KvNodeReadKind::kText, KvNode::kIbus},
+    {kVbat, KvNodeReadKind::kRefreshed, KvNode::kBatteryVoltageNow},
+    {kVsys, KvNodeReadKind::kText, KvNode::kVoltageSys},
+    {kCapacity, KvNodeReadKind::kText, KvNode::kBatteryCapacity},
+    {kBattTemp, KvNodeReadKind::kText, KvNode::kBatteryTemp},
+    {kUsbOnline, KvNodeReadKind::kText, KvNode::kUsbOnline},
+    {kRScpFull, KvNodeReadKind::kText, KvNode::kFullPathResistance},
+    {kScpSucc, KvNodeReadKind::kText, KvNode::kScpResult},
+    {kScSucc, KvNodeReadKind::kText, KvNode::kScResult},
+    {kHvdcMmiTimeout, KvNodeReadKind::kText, KvNode::kDcMmiTimeout},
+    {kHscSucc, KvNodeReadKind::kText, KvNode::kHscResult},
+    {kHscMmiTimeout, KvNodeReadKind::kText, KvNode::kDcMmiTimeout},
+    {kWlcMmiTimeout, KvNodeReadKind::kText, KvNode::kWlcMmiTimeout},
+    {kInterfaceType, KvNodeReadKind::kText, KvNode::kInterfaceType},
+    {kAcrRtSupport, KvNodeReadKind::kText, KvNode::kAcrRtSupport},
+    {kCcOrientation, KvNodeReadKind::kText, KvNode::kCcOrientation},
+    {kBattCurFcc, KvNodeReadKind::kText, KvNode::kBatteryChargeFull},
+    {kBattRatedFcc, KvNodeReadKind::kText, KvNode::kBatteryChargeFullDesign},
+    {kBattQmax, KvNodeReadKind::kText, KvNode::kBatteryQmax},
+    {kBattBrand, KvNodeReadKind::kText, KvNode::kBrand},
+    {kBattRatedVol, KvNodeReadKind::kText, KvNode::kBatteryVoltageMax},
+    {kChargeStatus, KvNodeReadKind::kText, KvNode::kBatteryStatus},
+    {kChargeDoneStatus, KvNodeReadKind::kText, KvNode::kChargeDoneStatus},
+    {kRunningTestStatus, KvNodeReadKind::kText, KvNode::kRunningTestStatus},
+    {kNdcVstep, KvNodeReadKind::kText, KvNode::kBaspNdcVstep},
+    {kBaspFccRecords, KvNodeReadKind::kText, KvNode::kBaspFccRecords},
+    {kEeprom, KvNodeReadKind::kText, KvNode::kEepromRt},
+    {kMaxPower, KvNodeReadKind::kText, KvNode::kMaxPower},
+    {kBuckReady, KvNodeReadKind::kText, KvNode::kBuckReady},
+    {kQ4TestPara, KvNodeReadKind::kText, KvNode::kQ4TestPara},
+    {kMicroShortCircuit, KvNodeReadKind::kLongText, KvNode::kMicroShortCircuit},
+    {kOcvSocLinearity, KvNodeReadKind::kText, KvNode::kLinearity},
+    {kBatterySn, KvNodeReadKind::kText, KvNode::kBattId},
+    {kQ4DischargeTestPara, KvNodeReadKind::kTraced, KvNode::kQ4DischgTestPara},
+    {kChargeBigData, KvNodeReadKind::kTraced, KvNode::kAdspBigData},
+    {kAuxBuckReady, KvNodeReadKind::kText, KvNode::kAuxBuckReady},
+    {kAuxBuckTestPara, KvNodeReadKind::kTraced, KvNode::kAuxBuckTestPara},
+    {kBattType, KvNodeReadKind::kTracedRet, KvNode::kBattType},
+    {kBuckModeType, KvNodeReadKind::kTracedBlankRet, KvNode::kBuckModeTypes},
+    {kWirelessCommonCoilNfc, KvNodeReadKind::kTraced, KvNode::kCommonCoilNfc},
+    {kBaspDataCollectInfo, KvNodeReadKind::kLongText, KvNode::kBaspDataCollectInfo},
 };
-
-// Scenes of the direct route answered by a function of their own.
-constexpr KvSceneId kKvOwnReads[] = {kWirelessSucc, kBattRemoved, kSohBoardStatus};
-
-constexpr bool EveryDirectSceneHasACase() {
-    for (const kv::SceneRow &row : kv::kSceneRows) {
-        if (row.read != KvReadRoute::kDirect) continue;
-        int cases = 0;
-        for (const KvNodeRead &read : kKvNodeReads) cases += read.id == row.id;
-        for (KvSceneId own : kKvOwnReads) cases += own == row.id;
-        if (cases != 1) return false;
-    }
-    for (const KvNodeRead &read : kKvNodeReads) {
-        if (kv::RouteOf(read.id).read != KvReadRoute::kDirect) return false;
-    }
-    return true;
-}
-static_assert(EveryDirectSceneHasACase(), "each direct scene has exactly one case");
 
 const KvNodeRead *FindNodeRead(KvSceneId sceneId) {
     for (const KvNodeRead &read : kKvNodeReads) {
@@ -121,28 +93,29 @@ const KvNodeRead *FindNodeRead(KvSceneId sceneId) {
 
 int RunNodeRead(const KvNodeRead &read, char *result) {
     const int id = KvIdNumber(read.id);
+    const char *path = kv::NodePath(read.node);
     switch (read.kind) {
         case KvNodeReadKind::kText:
-            return KvPwrRead(read.path, result);
+            return KvPwrRead(path, result);
         case KvNodeReadKind::kRefreshed:
             // The refresh request may fail; the value read is still the answer.
             (void)KvPwrWrite(kRefreshPath, 1);
-            return KvPwrRead(read.path, result);
+            return KvPwrRead(path, result);
         case KvNodeReadKind::kLongText:
-            return KvPwrReadLongStr(read.path, result);
+            return KvPwrReadLongStr(path, result);
         case KvNodeReadKind::kTraced: {
-            int code = KvPwrRead(read.path, result);
+            int code = KvPwrRead(path, result);
             KV_LOGE("%s para testScene %d %.*s\n", "KvGetPwrState", id, kResultPrint, result);
             return code;
         }
         case KvNodeReadKind::kTracedRet: {
-            int code = KvPwrRead(read.path, result);
+            int code = KvPwrRead(path, result);
             KV_LOGE("%s para testScene %d %.*s,ret = %d\n", "KvGetPwrState", id, kResultPrint,
                     result, code);
             return code;
         }
         case KvNodeReadKind::kTracedBlankRet: {
-            int code = KvPwrRead(read.path, result);
+            int code = KvPwrRead(path, result);
             KV_LOGE("%s para testScene %d %.*s, ret = %d\n", "KvGetPwrState", id, kResultPrint,
                     result, code);
             return code;
@@ -186,19 +159,19 @@ int KvGetSohBoardStatus(char *result) {
     return kv::kOk;
 }
 
+// Scenes of the direct route answered by a function of their own.
+constexpr kv::ReadCase kKvOwnReads[] = {
+    {kWirelessSucc, [](KvSceneId, char *result) { return KvGetWirelessSucc(result); }},
+    {kBattRemoved, [](KvSceneId, char *result) { return KvGetBattRemoved(result); }},
+    {kSohBoardStatus, [](KvSceneId, char *result) { return KvGetSohBoardStatus(result); }},
+};
+static_assert(kv::CasesCoverRoute(KvReadRoute::kDirect, kKvNodeReads, kKvOwnReads),
+              "each direct scene has exactly one case");
+
 }  // namespace
 
 int kv::ReadDirect(KvSceneId id, char *result) {
-    switch (id) {
-        case kWirelessSucc:
-            return KvGetWirelessSucc(result);
-        case kBattRemoved:
-            return KvGetBattRemoved(result);
-        case kSohBoardStatus:
-            return KvGetSohBoardStatus(result);
-        default:
-            break;
-    }
+    if (const ReadCase *own = FindReadCase(kKvOwnReads, id)) return own->read(id, result);
     const KvNodeRead *read = FindNodeRead(id);
     return read != nullptr ? RunNodeRead(*read, result) : kFailed;
 }

@@ -4,10 +4,47 @@
 // A family is called only with ids whose route is its own.
 #pragma once
 
+#include <stddef.h>
+
 #include "core/kv_node.h"
 #include "core/scene_table.h"
 
 namespace kv {
+
+// A case of a family: the scene and the function that answers it. Each
+// family keeps its cases in a table by scene id, next to its entry below.
+struct ReadCase {
+    KvSceneId id;
+    int (*read)(KvSceneId id, char *result);
+};
+
+// The case of id in cases, or null.
+template <size_t N>
+constexpr const ReadCase *FindReadCase(const ReadCase (&cases)[N], KvSceneId id) {
+    for (const ReadCase &c : cases) {
+        if (c.id == id) return &c;
+    }
+    return nullptr;
+}
+
+template <typename Row, size_t N>
+constexpr int CasesOf(const Row (&cases)[N], KvSceneId id) {
+    int n = 0;
+    for (const Row &c : cases) n += c.id == id;
+    return n;
+}
+
+// The completeness check of a family: over all of the family's tables (rows
+// with an id field), every scene of route has exactly one case and no other
+// scene has any. Each family file asserts it at compile time.
+template <typename... Tables>
+constexpr bool CasesCoverRoute(KvReadRoute route, const Tables &...tables) {
+    for (const SceneRow &row : kSceneRows) {
+        const int cases = (CasesOf(tables, row.id) + ... + 0);
+        if (cases != (row.read == route ? 1 : 0)) return false;
+    }
+    return true;
+}
 
 // One node, one property, or one node after a fallback (direct_reads.cpp).
 int ReadDirect(KvSceneId id, char *result);

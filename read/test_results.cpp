@@ -15,6 +15,7 @@
 #include "core/kv_log.h"
 #include "core/kv_node.h"
 #include "core/kv_prefix.h"
+#include "core/node_list.h"
 #include "read/read_families.h"
 
 namespace {
@@ -22,12 +23,12 @@ namespace {
 using enum KvSceneId;
 using kv::kResultPrint;
 
-constexpr char kRtTestTimePath[] = "/sys/class/kv_power/interface/rt_test_time";
-constexpr char kRtTestResultPath[] = "/sys/class/kv_power/interface/rt_test_result";
-constexpr char kFgTermPath[] = "/sys/class/kv_power/interface/fg_term";
-constexpr char kBuckTestResultPath[] = "/sys/class/kv_power/charger/charge_data/buck_test_result";
+constexpr const char *kRtTestTimePath = kv::NodePath(KvNode::kRtTestTime);
+constexpr const char *kRtTestResultPath = kv::NodePath(KvNode::kRtTestResult);
+constexpr const char *kFgTermPath = kv::NodePath(KvNode::kFgTerm);
+constexpr const char *kBuckTestResultPath = kv::NodePath(KvNode::kBuckTestResult);
 // Reading it makes the kernel dump the ADSP log; its text is not used.
-constexpr char kAdspDumpPath[] = "/sys/class/kv_power/adsp_log/dump_log";
+constexpr const char *kAdspDumpPath = kv::NodePath(KvNode::kAdspDumpLog);
 
 // Words of the test-time, test-result and fg_term lines: at most 7 characters.
 constexpr uint32_t kWordSize = 8;
@@ -303,48 +304,6 @@ int KvGetFgTermStatus(char *result) {
     return kv::kOk;
 }
 
-// ---------------------------------------------------------------- the route
-
-enum class KvTestCase : uint8_t { kNone, kChargeModes, kChargeTest, kFgTerm, kBuckTest };
-
-constexpr KvTestCase CaseOf(KvSceneId id) {
-    switch (id) {
-        case kChargeModeTypes:
-            return KvTestCase::kChargeModes;
-        case kHvcResult:
-        case kLvcResult:
-        case kScResult:
-        case kHscResult:
-        case kMainscResult:
-        case kMainhscResult:
-        case kAuxscResult:
-        case kAuxhscResult:
-        case kBuckscResult:
-            return KvTestCase::kChargeTest;
-        case kFgTerm:
-            return KvTestCase::kFgTerm;
-        case kAllbuckResult:
-        case kMainbuckResult:
-        case kAuxbuckResult:
-            return KvTestCase::kBuckTest;
-        default:
-            return KvTestCase::kNone;
-    }
-}
-
-// Every scene of the route has a case and no other scene has one. The labels
-// come from the scene name at the position of the id, which for these scenes
-// is the scene's own name.
-constexpr bool EveryTestSceneHasACase() {
-    for (const kv::SceneRow &row : kv::kSceneRows) {
-        const bool routed = row.read == KvReadRoute::kTestResult;
-        if (routed != (CaseOf(row.id) != KvTestCase::kNone)) return false;
-        if (routed && kKvSceneTable[KvIdNumber(row.id)].id != KvIdNumber(row.id)) return false;
-    }
-    return true;
-}
-static_assert(EveryTestSceneHasACase(), "each test-result scene has a case, read at its position");
-
 }  // namespace
 
 // ---------------------------------------------------------------- buck tests
@@ -376,18 +335,47 @@ extern "C" int KvGetBuckTestResult(int32_t sceneId, char *result) {
     return kv::kOk;
 }
 
-int kv::ReadTestResult(KvSceneId id, char *result) {
-    switch (CaseOf(id)) {
-        case KvTestCase::kChargeModes:
-            return KvGetRtChargeMode(result);
-        case KvTestCase::kChargeTest:
-            return KvGetRtTestResult(id, result);
-        case KvTestCase::kFgTerm:
-            return KvGetFgTermStatus(result);
-        case KvTestCase::kBuckTest:
-            return KvGetBuckTestResult(KvIdNumber(id), result);
-        case KvTestCase::kNone:
-            break;
+namespace {
+
+// ---------------------------------------------------------------- the route
+
+int ReadChargeTest(KvSceneId id, char *result) { return KvGetRtTestResult(id, result); }
+
+int ReadBuckTest(KvSceneId id, char *result) { return KvGetBuckTestResult(KvIdNumber(id), result); }
+
+// The cases, by scene id.
+constexpr kv::ReadCase kKvTestResultCases[] = {
+    {kChargeModeTypes, [](KvSceneId, char *result) { return KvGetRtChargeMode(result); }},
+    {kHvcResult, ReadChargeTest},
+    {kLvcResult, ReadChargeTest},
+    {kScResult, ReadChargeTest},
+    {kHscResult, ReadChargeTest},
+    {kMainscResult, ReadChargeTest},
+    {kMainhscResult, ReadChargeTest},
+    {kAuxscResult, ReadChargeTest},
+    {kAuxhscResult, ReadChargeTest},
+    {kBuckscResult, ReadChargeTest},
+    {kFgTerm, [](KvSceneId, char *result) { return KvGetFgTermStatus(result); }},
+    {kAllbuckResult, ReadBuckTest},
+    {kMainbuckResult, ReadBuckTest},
+    {kAuxbuckResult, ReadBuckTest},
+};
+static_assert(kv::CasesCoverRoute(KvReadRoute::kTestResult, kKvTestResultCases),
+              "each test-result scene has exactly one case");
+
+// The labels come from the scene name at the position of the id, which for
+// these scenes is the scene's own name.
+constexpr bool EveryCaseReadsAtItsPosition() {
+    for (const kv::ReadCase &c : kKvTestResultCases) {
+        if (kKvSceneTable[KvIdNumber(c.id)].id != KvIdNumber(c.id)) return false;
     }
-    return kFailed;
+    return true;
+}
+static_assert(EveryCaseReadsAtItsPosition(), "each test-result scene is read at its position");
+
+}  // namespace
+
+int kv::ReadTestResult(KvSceneId id, char *result) {
+    const ReadCase *c = FindReadCase(kKvTestResultCases, id);
+    return c != nullptr ? c->read(id, result) : kFailed;
 }

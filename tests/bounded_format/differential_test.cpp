@@ -75,8 +75,9 @@ struct Conversion {
 };
 
 // flags x widths x precisions x conversions.
-void AddSpecs(std::vector<TypedPair> &out, const char *flags, std::vector<const char *> widths,
-              std::vector<Precision> precisions, std::vector<Conversion> conversions) {
+void AddConversions(std::vector<TypedPair> &out, const char *flags,
+                    std::vector<const char *> widths, std::vector<Precision> precisions,
+                    std::vector<Conversion> conversions) {
     for (const std::string &f : FlagSets(flags)) {
         for (const char *w : widths) {
             for (const Precision &p : precisions) {
@@ -116,25 +117,26 @@ std::vector<Conversion> IntegerConversions() {
 const std::vector<TypedPair> &Pairs() {
     static const std::vector<TypedPair> pairs = [] {
         std::vector<TypedPair> v;
-        AddSpecs(v, kAllFlags, {"", "1", "6", "25"},
-                 {{"", -1}, {".", 0}, {".0", 0}, {".1", 1}, {".6", 6}, {".30", 30}, {".512", 512}},
-                 IntegerConversions());
-        AddSpecs(v, kAllFlags, {"", "1", "6"}, {{"", -1}},
-                 {{"c", "c", Arg::kChar},
-                  {"hc", "c", Arg::kChar},
-                  {"hC", "c", Arg::kChar},
-                  {"lc", "lc", Arg::kWideChar},
-                  {"wc", "lc", Arg::kWideChar},
-                  {"C", "lc", Arg::kWideChar}});
-        AddSpecs(v, kAllFlags, {"", "1", "6", "25"},
-                 {{"", -1}, {".0", 0}, {".1", 1}, {".6", 6}, {".30", 30}},
-                 {{"s", "s", Arg::kText},
-                  {"hs", "s", Arg::kText},
-                  {"hS", "s", Arg::kText},
-                  {"ls", "ls", Arg::kWideText},
-                  {"ws", "ls", Arg::kWideText},
-                  {"S", "ls", Arg::kWideText}});
-        AddSpecs(v, "-#0", {"", "1", "6", "25"}, {{"", -1}}, {{"p", "p", Arg::kPointer}});
+        AddConversions(
+            v, kAllFlags, {"", "1", "6", "25"},
+            {{"", -1}, {".", 0}, {".0", 0}, {".1", 1}, {".6", 6}, {".30", 30}, {".512", 512}},
+            IntegerConversions());
+        AddConversions(v, kAllFlags, {"", "1", "6"}, {{"", -1}},
+                       {{"c", "c", Arg::kChar},
+                        {"hc", "c", Arg::kChar},
+                        {"hC", "c", Arg::kChar},
+                        {"lc", "lc", Arg::kWideChar},
+                        {"wc", "lc", Arg::kWideChar},
+                        {"C", "lc", Arg::kWideChar}});
+        AddConversions(v, kAllFlags, {"", "1", "6", "25"},
+                       {{"", -1}, {".0", 0}, {".1", 1}, {".6", 6}, {".30", 30}},
+                       {{"s", "s", Arg::kText},
+                        {"hs", "s", Arg::kText},
+                        {"hS", "s", Arg::kText},
+                        {"ls", "ls", Arg::kWideText},
+                        {"ws", "ls", Arg::kWideText},
+                        {"S", "ls", Arg::kWideText}});
+        AddConversions(v, "-#0", {"", "1", "6", "25"}, {{"", -1}}, {{"p", "p", Arg::kPointer}});
         std::vector<Conversion> doubles;
         std::vector<Conversion> longDoubles;
         for (const std::string letter : {"e", "E", "f", "F", "g", "G"}) {
@@ -142,10 +144,11 @@ const std::vector<TypedPair> &Pairs() {
             doubles.push_back({"l" + letter, "l" + letter, Arg::kDouble});
             longDoubles.push_back({"L" + letter, "L" + letter, Arg::kLongDouble});
         }
-        AddSpecs(v, kAllFlags, {"", "1", "12", "40"},
-                 {{"", -1}, {".0", 0}, {".1", 1}, {".6", 6}, {".17", 17}, {".600", 600}}, doubles);
-        AddSpecs(v, kAllFlags, {"", "1", "12", "40"},
-                 {{"", -1}, {".0", 0}, {".1", 1}, {".6", 6}, {".21", 21}}, longDoubles);
+        AddConversions(v, kAllFlags, {"", "1", "12", "40"},
+                       {{"", -1}, {".0", 0}, {".1", 1}, {".6", 6}, {".17", 17}, {".600", 600}},
+                       doubles);
+        AddConversions(v, kAllFlags, {"", "1", "12", "40"},
+                       {{"", -1}, {".0", 0}, {".1", 1}, {".6", 6}, {".21", 21}}, longDoubles);
         return v;
     }();
     return pairs;

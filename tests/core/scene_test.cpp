@@ -88,7 +88,7 @@ TEST(CoreSceneTable, GoldenRows) {
     EXPECT_EQ(KvIdNumber(KvSceneId::kWirelessSucc), 26);
     EXPECT_EQ(KvIdNumber(KvSceneId::kMainBatterySnOemInfo), 91);
     EXPECT_EQ(kv::SceneById(26), &kKvSceneTable[24]);
-    EXPECT_EQ(kv::SceneById(119), nullptr);
+    EXPECT_EQ(kv::SceneById(KV_SCENE_COUNT), nullptr);
     EXPECT_EQ(kv::SceneById(-1), nullptr);
     EXPECT_EQ(kv::SceneByName("batt_status"), &kKvSceneTable[69]);
     EXPECT_EQ(kv::SceneByName(""), nullptr);

@@ -5,16 +5,16 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 
-#include <fstream>
 #include <regex>
 #include <set>
 #include <string>
 
+#include "support/file_text.h"
+
 namespace {
 
 std::set<std::string> MapGlobals() {
-    std::ifstream in(CHARGER_EXPORT_MAP);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text = charger_test::FileText(CHARGER_EXPORT_MAP);
     text = std::regex_replace(text, std::regex(R"(/\*[\s\S]*?\*/)"), "");
     size_t global = text.find("global:");
     size_t local = text.find("local:");

@@ -9,8 +9,6 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <thread>
@@ -18,6 +16,7 @@
 
 #include "host_root.h"
 #include "support/device_root_fixture.h"
+#include "support/file_text.h"
 
 namespace {
 
@@ -151,8 +150,7 @@ TEST_F(PropertiesTest, PlantedLinksAreNeitherFollowedNorKept) {
         EXPECT_EQ(ReadNode("/properties"), "a=1\nb=2\n");
         EXPECT_EQ(RootNames(), std::set<std::string>{"properties"});
     }
-    std::ifstream kept(outside);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "a=1\n");
+    EXPECT_EQ(charger_test::FileText(outside), "a=1\n");
     fs::remove(outside);
 }
 

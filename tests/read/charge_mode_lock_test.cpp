@@ -20,6 +20,7 @@
 #include "core/scene_table.h"
 #include "read/kv_read.h"
 #include "support/device_root_fixture.h"
+#include "support/discard_line.h"
 
 extern char **environ;
 
@@ -43,8 +44,6 @@ namespace {
 constexpr char kTimes[] = "/sys/class/kv_power/interface/rt_test_time";
 constexpr int kThreads = 8;
 constexpr int kReadsPerThread = 1500;
-
-void DiscardLine(const __android_log_message *) {}
 
 // Test times per thread: different modes, two lines for one mode, an unnamed
 // mode and a time of 0, so that a mixed-up table shows in the answer.
@@ -85,7 +84,8 @@ TEST_F(ChargeModeLockTest, ConcurrentReadsEachGiveASingleReadsAnswer) {
     EXPECT_EQ(std::set<std::string>(expected.begin(), expected.end()).size(), size_t{kThreads})
         << "every root must give its own answer";
 
-    __android_log_set_logger(DiscardLine);  // keeps the capture from growing by the thousand
+    __android_log_set_logger(
+        charger_test::DiscardLine);  // keeps the capture from growing by the thousand
     std::atomic<int> wrong{0};
     std::vector<std::string> firstWrong(kThreads);
     std::latch start(kThreads);

@@ -13,6 +13,7 @@
 #include "read/kv_read.h"
 #include "support/alloc_counter.h"
 #include "support/device_root_fixture.h"
+#include "support/discard_line.h"
 #include "support/log_lines.h"
 
 namespace {
@@ -311,10 +312,12 @@ TEST_F(ReadCaseTest, BattRemovedIsTheDecimalValueOfTheNode) {
 }
 
 TEST_F(ReadCaseTest, IdsWithoutACaseLeaveTheBuffer) {
-    std::vector<uint32_t> ids = {0,   1,   3,   18,  21,  22,  23,  24,  30,   33,        44,  45,
-                                 46,  47,  61,  62,  63,  64,  65,  66,  68,   70,        71,  73,
-                                 75,  79,  80,  81,  87,  89,  94,  95,  96,   100,       104, 105,
-                                 111, 112, 113, 114, 115, 116, 118, 119, 1000, UINT32_MAX};
+    std::vector<uint32_t> ids = {
+        0,    1,         3,   18,  21,  22,  23,  24,  30,  33,  44,
+        45,   46,        47,  61,  62,  63,  64,  65,  66,  68,  70,
+        71,   73,        75,  79,  80,  81,  87,  89,  94,  95,  96,
+        100,  104,       105, 111, 112, 113, 114, 115, 116, 118, KV_SCENE_COUNT,
+        1000, UINT32_MAX};
     for (uint32_t id : ids) {
         SCOPED_TRACE(id);
         Reset();
@@ -328,8 +331,6 @@ TEST_F(ReadCaseTest, IdsWithoutACaseLeaveTheBuffer) {
     }
 }
 
-void DiscardLine(const __android_log_message *) {}
-
 TEST_F(ReadCaseTest, NoHeapOnTheReadPath) {
     if (!charger_test::AllocCountingAvailable()) GTEST_SKIP() << "allocator owned by a sanitizer";
     for (const NodeScene &s : kNodeScenes) WriteNode(s.node, "1\n");
@@ -340,7 +341,7 @@ TEST_F(ReadCaseTest, NoHeapOnTheReadPath) {
     std::vector<const char *> scenes = {"wireless_succ", "batt_removed", "smart_charging",
                                         "chrg_enable"};
     for (const NodeScene &s : kNodeScenes) scenes.push_back(s.scene);
-    __android_log_set_logger(DiscardLine);  // the capture itself allocates
+    __android_log_set_logger(charger_test::DiscardLine);  // the capture itself allocates
     size_t present = 0;
     size_t absent = 0;
     {

@@ -9,10 +9,9 @@
 #include "charger_interface.h"
 #include "support/alloc_counter.h"
 #include "support/device_root_fixture.h"
+#include "support/discard_line.h"
 
 namespace {
-
-void DiscardLine(const __android_log_message *) {}
 
 const char *const kScenes[] = {
     "mains_online",          "adaptor_type",         "non_standard_charger",
@@ -65,7 +64,7 @@ TEST_F(StatusIdentityAllocTest, ReadsDoNotAllocate) {
     for (const NodeText &n : kNodes) WriteNode(n.path, n.text);
     const std::string record(260, '\x01');
     WriteOemRecord(12, record.data(), record.size());
-    __android_log_set_logger(DiscardLine);  // the capture itself allocates
+    __android_log_set_logger(charger_test::DiscardLine);  // the capture itself allocates
 
     struct Setting {
         const char *label;

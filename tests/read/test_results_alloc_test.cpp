@@ -11,13 +11,12 @@
 #include "read/kv_read.h"
 #include "support/alloc_counter.h"
 #include "support/device_root_fixture.h"
+#include "support/discard_line.h"
 #include "support/sleep_stub.h"
 
 namespace {
 
 using enum KvSceneId;
-
-void DiscardLine(const __android_log_message *) {}
 
 constexpr KvSceneId kScenes[] = {
     kChargeModeTypes, kHvcResult,     kLvcResult,      kScResult,      kHscResult,
@@ -54,7 +53,7 @@ TEST_F(TestResultsAllocTest, ResultReadsDoNotAllocate) {
     WriteNode("/sys/class/kv_power/charger/charge_data/buck_test_result",
               "allbuck 0\nmainbuck -2\nsc 4\n");
     WriteNode("/sys/class/kv_power/adsp_log/dump_log", "dumped\n");
-    __android_log_set_logger(DiscardLine);  // the capture itself allocates
+    __android_log_set_logger(charger_test::DiscardLine);  // the capture itself allocates
     EXPECT_EQ(ReadAll(), 0u);
     EXPECT_EQ(charger_test::SleepCalls().size(), 3u);  // sc, hsc and hvc failed
 

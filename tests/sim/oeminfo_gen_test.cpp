@@ -4,25 +4,20 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "support/file_text.h"
 #include "support/subprocess.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+using charger_test::FileText;
 
 void PutInt32(std::string &record, size_t offset, int32_t value) {
     uint32_t bits = static_cast<uint32_t>(value);
@@ -71,8 +66,8 @@ TEST_F(OemInfoGenTest, WritesEachRecordByteExact) {
     std::string runtime(8, '\0');
     PutInt32(runtime, 4, INT32_MIN);
 
-    EXPECT_EQ(ReadFile(dir_ / "out/12"), battery);
-    EXPECT_EQ(ReadFile(dir_ / "out/164"), runtime);
+    EXPECT_EQ(FileText(dir_ / "out/12"), battery);
+    EXPECT_EQ(FileText(dir_ / "out/164"), runtime);
 }
 
 TEST_F(OemInfoGenTest, RefusesABadDescriptionAndWritesNothing) {

@@ -13,6 +13,7 @@
 #include "soh/soh.h"
 #include "support/alloc_counter.h"
 #include "support/device_root_fixture.h"
+#include "support/discard_line.h"
 #include "support/log_lines.h"
 
 namespace {
@@ -110,12 +111,10 @@ TEST_F(SohPropertyTest, FailedPropertyReadMeansNotRunning) {
     }
 }
 
-void DiscardLine(const __android_log_message *) {}
-
 TEST_F(SohPropertyTest, NoHeapOffTheServicePaths) {
     if (!charger_test::AllocCountingAvailable()) GTEST_SKIP() << "allocator owned by a sanitizer";
     WriteNode(kVterm, "");
-    __android_log_set_logger(DiscardLine);  // the capture itself allocates
+    __android_log_set_logger(charger_test::DiscardLine);  // the capture itself allocates
     const std::string v27(27, 'v');
     const struct {
         int result;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/file_text.h"
 #include "support/sleep_stub.h"
 
 namespace fs = std::filesystem;
@@ -55,11 +56,8 @@ std::optional<std::string> DeviceRootTest::ReadNode(std::string_view devicePath)
     std::string path = HostPath(devicePath);
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    if (!std::ifstream(path, std::ios::binary)) return std::nullopt;
+    return FileText(path);
 }
 
 bool DeviceRootTest::NodeExists(std::string_view devicePath) const {

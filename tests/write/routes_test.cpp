@@ -348,6 +348,9 @@ TEST_F(WriteRoutesTest, ScenesWithoutHandlerConvertThenRefuseAndOpenNothing) {
 }
 
 TEST(WriteRouteTable, FamiliesAgreeWithTheSceneTable) {
+    int writeScenes = 0;
+    for (const kv::SceneRow &row : kv::kSceneRows)
+        writeScenes += row.write != KvWriteFamily::kNoHandler;
     int routes = 0;
     for (int32_t id = 0; id < KV_SCENE_COUNT; ++id) {
         SCOPED_TRACE(SceneName(id));
@@ -364,7 +367,7 @@ TEST(WriteRouteTable, FamiliesAgreeWithTheSceneTable) {
         }
         ++routes;
     }
-    EXPECT_EQ(routes, 46);
+    EXPECT_EQ(routes, writeScenes);
     EXPECT_EQ(KvFindWriteRoute(-1), nullptr);
     EXPECT_EQ(KvFindWriteRoute(KV_SCENE_COUNT), nullptr);
 }
