@@ -2,7 +2,19 @@
 // in memory, so a memory file system stands in for them when there is one.
 #pragma once
 
+#include <android/log.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 inline std::filesystem::path BenchTempDir() {
@@ -11,10 +23,53 @@ inline std::filesystem::path BenchTempDir() {
     return std::filesystem::temp_directory_path();
 }
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
+// One file of a benchmark's device root: its device path and its bytes.
+struct BenchFile {
+    const char *path;
+    std::string_view bytes;
+};
+
+// A device root in a fresh folder holding the given files, removed when the
+// object goes. Several benchmarks of one program may each have their own, so
+// a benchmark points the library at its root with Use() before it runs;
+// Use() also discards the library's log lines.
+class BenchRoot {
+  public:
+    BenchRoot(const char *tag, std::initializer_list<BenchFile> files) {
+        std::string tmpl = (BenchTempDir() / (std::string(tag) + "-XXXXXX")).string();
+        if (mkdtemp(tmpl.data()) == nullptr) {
+            std::perror("mkdtemp");
+            std::exit(1);
+        }
+        root_ = tmpl;
+        for (const BenchFile &file : files) {
+            const std::filesystem::path node = Node(file.path);
+            std::filesystem::create_directories(node.parent_path());
+            std::ofstream(node, std::ios::binary)
+                .write(file.bytes.data(), static_cast<std::streamsize>(file.bytes.size()));
+        }
+    }
+    ~BenchRoot() {
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
+    BenchRoot(const BenchRoot &) = delete;
+    BenchRoot &operator=(const BenchRoot &) = delete;
+
+    const std::string &Path() const { return root_; }
+    // Where the device path lies below this root.
+    std::string Node(const char *devicePath) const { return root_ + devicePath; }
+
+    void Use() const {
+        setenv("CHARGER_DEVICE_ROOT", root_.c_str(), 1);
+        __android_log_set_logger(Discard);
+    }
+
+  private:
+    static void Discard(const __android_log_message *) {}
+
+    std::string root_;
+};
 
 // What the library's host seam does to open a node below a device root, so
 // that the bare-system-call side of a pair pays the simulated device's cost

@@ -3,7 +3,6 @@
 // identity node, the two batteries' counts (open, read of up to 1024 bytes,
 // close each) and record 12 (open, size check, read of 260 bytes, close, as
 // the platform's record store does). Log lines are discarded.
-#include <android/log.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -12,8 +11,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "bench/bench_root.h"
@@ -30,59 +27,41 @@ constexpr const char *kNodes[][2] = {
 constexpr size_t kNodeCount = sizeof(kNodes) / sizeof(kNodes[0]);
 constexpr int kRecordSize = 260;
 
-void DiscardLine(const __android_log_message *) {}
+// The two-battery device root: the nodes and record 12 with the two cycle-count
+// bases. The library must answer batt_cycle from it before anything is timed.
+std::string Record12() {
+    std::string bytes(kRecordSize, '\0');
+    const int32_t mainBase = 20;
+    const int32_t auxBase = 50;
+    memcpy(bytes.data() + 68, &mainBase, 4);
+    memcpy(bytes.data() + 96, &auxBase, 4);
+    return bytes;
+}
 
-// A two-battery device root, removed when the program ends.
-class FoldRoot {
-  public:
-    FoldRoot() {
-        std::string tmpl = (BenchTempDir() / "charger-bench-fold-XXXXXX").string();
-        if (mkdtemp(tmpl.data()) == nullptr) {
-            std::perror("mkdtemp");
-            std::exit(1);
-        }
-        root_ = tmpl;
-        for (size_t i = 0; i < kNodeCount; ++i) {
-            paths_[i] = root_ + kNodes[i][0];
-            std::filesystem::create_directories(std::filesystem::path(paths_[i]).parent_path());
-            std::ofstream(paths_[i]) << kNodes[i][1];
-        }
-        record_ = root_ + "/oeminfo/12";
-        std::filesystem::create_directories(root_ + "/oeminfo");
-        std::string bytes(kRecordSize, '\0');
-        const int32_t mainBase = 20;
-        const int32_t auxBase = 50;
-        memcpy(bytes.data() + 68, &mainBase, 4);
-        memcpy(bytes.data() + 96, &auxBase, 4);
-        std::ofstream(record_, std::ios::binary) << bytes;
-        setenv("CHARGER_DEVICE_ROOT", root_.c_str(), 1);
-        __android_log_set_logger(DiscardLine);
+constexpr char kRecord[] = "/oeminfo/12";
+
+const BenchRoot &Root() {
+    static const std::string record = Record12();
+    static const BenchRoot root("charger-bench-fold", {{kNodes[0][0], kNodes[0][1]},
+                                                       {kNodes[1][0], kNodes[1][1]},
+                                                       {kNodes[2][0], kNodes[2][1]},
+                                                       {kNodes[3][0], kNodes[3][1]},
+                                                       {kRecord, record}});
+    static const bool answered = [] {
+        root.Use();
         char result[CHARGER_RESULT_BUFFER_SIZE] = {};
         if (KvCommGetPowerState("batt_cycle", result) != 0 || strcmp(result, "170") != 0) {
             std::fprintf(stderr, "batt_cycle on the two-battery root: %s\n", result);
             std::exit(1);
         }
-    }
-    ~FoldRoot() {
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
-    }
-    const std::string &Node(size_t i) const { return paths_[i]; }
-    const std::string &Record() const { return record_; }
-
-  private:
-    std::string root_;
-    std::string paths_[kNodeCount];
-    std::string record_;
-};
-
-const FoldRoot &Root() {
-    static const FoldRoot root;
+        return true;
+    }();
+    (void)answered;
     return root;
 }
 
 void BattCycleOurs(benchmark::State &state) {
-    Root();
+    Root().Use();
     char result[CHARGER_RESULT_BUFFER_SIZE] = {};
     for (auto _ : state) {
         memset(result, 0, sizeof(result));
@@ -93,10 +72,15 @@ void BattCycleOurs(benchmark::State &state) {
 }
 
 void BattCycleBase(benchmark::State &state) {
-    const FoldRoot &root = Root();
+    const BenchRoot &root = Root();
+    std::string paths[kNodeCount];
     const char *nodes[kNodeCount];
-    for (size_t i = 0; i < kNodeCount; ++i) nodes[i] = root.Node(i).c_str();
-    const char *record = root.Record().c_str();
+    for (size_t i = 0; i < kNodeCount; ++i) {
+        paths[i] = root.Node(kNodes[i][0]);
+        nodes[i] = paths[i].c_str();
+    }
+    const std::string recordPath = root.Node(kRecord);
+    const char *record = recordPath.c_str();
     char text[CHARGER_RESULT_SIZE] = {};
     unsigned char bytes[kRecordSize] = {};
     for (auto _ : state) {

@@ -1,15 +1,10 @@
 // A scene read through the entry point beside a bare open/read/close of the
 // same node file, with log lines discarded; and the read lookup at the two
 // ends of the scene table.
-#include <android/log.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "bench/bench_root.h"
@@ -21,42 +16,14 @@ namespace {
 
 constexpr char kCapacity[] = "/sys/class/power_supply/battery/capacity";
 
-void DiscardLine(const __android_log_message *) {}
-
-// A device root holding the capacity node, removed when the program ends.
-class BenchRoot {
-  public:
-    BenchRoot() {
-        std::string tmpl = (BenchTempDir() / "charger-bench-XXXXXX").string();
-        if (mkdtemp(tmpl.data()) == nullptr) {
-            std::perror("mkdtemp");
-            std::exit(1);
-        }
-        root_ = tmpl;
-        node_ = root_ + kCapacity;
-        std::filesystem::create_directories(std::filesystem::path(node_).parent_path());
-        std::ofstream(node_) << "87\n";
-        setenv("CHARGER_DEVICE_ROOT", root_.c_str(), 1);
-        __android_log_set_logger(DiscardLine);
-    }
-    ~BenchRoot() {
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
-    }
-    const std::string &Node() const { return node_; }
-
-  private:
-    std::string root_;
-    std::string node_;
-};
-
+// A device root holding the capacity node.
 const BenchRoot &Root() {
-    static const BenchRoot root;
+    static const BenchRoot root("charger-bench", {{kCapacity, "87\n"}});
     return root;
 }
 
 void ReadOurs(benchmark::State &state) {
-    Root();
+    Root().Use();
     char result[CHARGER_RESULT_BUFFER_SIZE] = {};
     for (auto _ : state) {
         int rc = KvCommGetPowerState("capacity", result);
@@ -66,7 +33,8 @@ void ReadOurs(benchmark::State &state) {
 }
 
 void ReadBase(benchmark::State &state) {
-    const char *node = Root().Node().c_str();
+    const std::string path = Root().Node(kCapacity);
+    const char *node = path.c_str();
     char result[CHARGER_RESULT_SIZE] = {};
     for (auto _ : state) {
         int fd = OpenLikeHostRoot(node, O_RDONLY);

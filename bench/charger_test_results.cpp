@@ -5,14 +5,9 @@
 // time of a threaded run is its wall time over the reads of all its threads
 // (the inverse of the throughput); multiply by the threads for the time one
 // read takes on its thread. Log lines are discarded.
-#include <android/log.h>
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "bench/bench_root.h"
@@ -23,37 +18,17 @@ namespace {
 constexpr char kTimes[] = "/sys/class/kv_power/interface/rt_test_time";
 constexpr char kFgTerm[] = "/sys/class/kv_power/interface/fg_term";
 
-void DiscardLine(const __android_log_message *) {}
-
 // A device root with the test times of four modes and a fuel-gauge file of
-// the same size, removed at exit.
-class TimesRoot {
-  public:
-    TimesRoot() {
-        std::string tmpl = (BenchTempDir() / "charger-bench-XXXXXX").string();
-        if (mkdtemp(tmpl.data()) == nullptr) {
-            std::perror("mkdtemp");
-            std::exit(1);
-        }
-        root_ = tmpl;
-        const std::filesystem::path node = root_ + kTimes;
-        std::filesystem::create_directories(node.parent_path());
-        std::ofstream(node) << "sc 60\nlvc 30\nhvc 0\nmainsc 45\n";
-        std::ofstream(root_ + kFgTerm) << "gg 60\nhh 30\nii 0\nfg 45\n";
-        setenv("CHARGER_DEVICE_ROOT", root_.c_str(), 1);
-        __android_log_set_logger(DiscardLine);
-    }
-    ~TimesRoot() {
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
-    }
-
-  private:
-    std::string root_;
-};
+// the same size.
+const BenchRoot &Root() {
+    static const BenchRoot root("charger-bench", {{kTimes, "sc 60\nlvc 30\nhvc 0\nmainsc 45\n"},
+                                                  {kFgTerm, "gg 60\nhh 30\nii 0\nfg 45\n"}});
+    return root;
+}
 
 void Read(benchmark::State &state, const char *scene, const char *answer) {
-    static const TimesRoot root;
+    // The other threads wait at the loop's start until the first one is there.
+    if (state.thread_index() == 0) Root().Use();
     char result[CHARGER_RESULT_BUFFER_SIZE] = {};
     for (auto _ : state) {
         result[0] = '\0';  // charge_mode_types appends to what the buffer holds

@@ -1,6 +1,8 @@
 // The formatted input engine: reads characters from a string or a file
 // stream and stores the fields of a format into destinations whose sizes the
-// caller passes beside them.
+// caller passes beside them. This file holds the source layer and the
+// directive driver; the conversions of digits and floating text into values
+// are in input_number.h and input_number.cpp.
 #include "bounded/input_engine.h"
 
 #include <limits.h>
@@ -8,11 +10,14 @@
 #include <string.h>
 #include <wchar.h>
 
+#include "bounded/input_number.h"
 #include "bounded/multibyte.h"
 
 static_assert(sizeof(wchar_t) == 4, "wide destinations hold 32-bit characters");
 
 namespace {
+
+using namespace sec_input;
 
 // What one directive did: ended the run, converted a field, or matched a
 // literal letter (which does not count as a completed conversion).
@@ -25,25 +30,6 @@ struct Run {
     int formatError;
     int argumentError;
 };
-
-// Digit value of every character, indexed by ch + 1 so that -1 lands in
-// slot 0; 255 marks no digit.
-struct DigitTable {
-    unsigned char value[257];
-};
-
-constexpr DigitTable MakeDigitTable() {
-    DigitTable t{};
-    for (int c = -1; c < 256; ++c) t.value[c + 1] = 255;
-    for (int c = '0'; c <= '9'; ++c) t.value[c + 1] = static_cast<unsigned char>(c - '0');
-    for (int c = 'a'; c <= 'f'; ++c) t.value[c + 1] = static_cast<unsigned char>(c - 'a' + 10);
-    for (int c = 'A'; c <= 'F'; ++c) t.value[c + 1] = static_cast<unsigned char>(c - 'A' + 10);
-    return t;
-}
-
-constexpr DigitTable kDigit = MakeDigitTable();
-
-inline unsigned DigitOf(int ch) { return kDigit.value[ch + 1]; }
 
 // Space or 9 to 13; false for -1.
 struct SpaceTable {
@@ -62,46 +48,11 @@ constexpr SpaceTable kSpace = MakeSpaceTable();
 // Most characters lie above the blank and are told apart without the table.
 inline bool IsSpace(int ch) { return ch <= ' ' && kSpace.space[ch + 1]; }
 
-constexpr uint64_t kAllOnes = ~0ULL;
-constexpr uint64_t kMin64 = 1ULL << 63;  // -2^63 as stored
-constexpr uint64_t kMax64 = kMin64 - 1;  // 2^63 - 1
-constexpr uint64_t kNoLimit = ~0ULL;
-
-// Overflow clamping: the result is onOverflow when the digits overflowed,
-// aboveLimit when the value exceeds limit, else the (negated) value.
-struct Clamp {
-    uint64_t onOverflow;
-    uint64_t limit;
-    uint64_t aboveLimit;
-};
-
-// [destination group][negative][signed]; groups: 64-bit, int, short and char.
-constexpr Clamp kClamp[3][2][2] = {
-    {{{kAllOnes, kNoLimit, 0}, {kMax64, kMax64, kMax64}},
-     {{kAllOnes, kNoLimit, 0}, {kMin64, kMin64, kMin64}}},
-    {{{kAllOnes, kNoLimit, 0}, {kAllOnes, kMax64, kAllOnes}},
-     {{kAllOnes, 1ULL << 32, kAllOnes}, {0, kMin64, 0}}},
-    {{{kAllOnes, kNoLimit, 0}, {kAllOnes, kMax64, kMax64}},
-     {{kAllOnes, kNoLimit, 0}, {0, kMin64, kMin64}}},
-};
-
-inline uint64_t ClampValue(int group, int writtenLetter, int negative, int overflow, uint64_t v) {
-    const int isSigned = writtenLetter == 'd' || writtenLetter == 'i';
-    const Clamp &c = kClamp[group][negative != 0][isSigned];
-    if (overflow) return c.onOverflow;
-    if (v > c.limit) return c.aboveLimit;
-    return negative ? 0 - v : v;
-}
-
 inline bool CountUp(int *n) {
     if (*n == INT_MAX) return false;
     ++*n;
     return true;
 }
-
-// Everything a run does is inlined into the run itself, so that for a string
-// source the source and the directive stay in registers.
-#define SEC_INLINE inline __attribute__((always_inline))
 
 // Reading for a source kind known at compile time: a string source inline,
 // the file sources through SecGetChar.
@@ -331,46 +282,6 @@ SEC_INLINE int DecodeFlags(const unsigned char **format, ScanDirective *conv) {
     return 0;
 }
 
-SEC_INLINE void AddHex(uint64_t *v, int *overflow, unsigned digit) {
-    if (*v >= (1ULL << 60)) *overflow = 1;
-    *v = *v * 16 + digit;
-}
-
-SEC_INLINE void AddOctal(uint64_t *v, int *overflow, unsigned digit) {
-    if (*v >= (1ULL << 61)) *overflow = 1;
-    *v = *v * 8 + digit;
-}
-
-constexpr uint64_t kDecimalLimit = 0x1999999999999999ULL;  // largest value that survives * 10
-
-SEC_INLINE void AddDecimal(uint64_t *v, int *overflow, unsigned digit) {
-    if (*v > kDecimalLimit) *overflow = 1;
-    *v *= 10;
-    if (*v == kAllOnes - 5 && digit >= 6) *overflow = 1;
-    *v += digit;
-}
-
-SEC_INLINE void Finish(ScanDirective *conv) {
-    if (conv->is64) {
-        conv->value64 =
-            ClampValue(0, conv->writtenLetter, conv->negative, conv->overflow, conv->value64);
-    } else {
-        conv->value = ClampValue(conv->sizeClass >= 1 ? 1 : 2, conv->writtenLetter, conv->negative,
-                                 conv->overflow, conv->value);
-    }
-}
-
-// Adds one digit in the accumulation of the given base.
-SEC_INLINE void AddDigit(unsigned base, uint64_t *v, int *overflow, unsigned digit) {
-    if (base == 10) {
-        AddDecimal(v, overflow, digit);
-    } else if (base == 16) {
-        AddHex(v, overflow, digit);
-    } else {
-        AddOctal(v, overflow, digit);
-    }
-}
-
 // The digits behind the first one of a string source, run over the string
 // directly; source and directive end up as the character loop of
 // InputNumberDigital would leave them.
@@ -429,20 +340,6 @@ SEC_INLINE int InputNumberDigital(ScanSource *stream, ScanDirective *conv) {
     if (!any) return -1;
     Finish(conv);
     return 0;
-}
-
-void StoreInteger(void *dest, int sizeClass, int is64, uint64_t v) {
-    if (is64 || sizeClass >= 2) {
-        memcpy(dest, &v, sizeof v);
-    } else if (sizeClass == 1) {
-        uint32_t x = static_cast<uint32_t>(v);
-        memcpy(dest, &x, sizeof x);
-    } else if (sizeClass == 0) {
-        uint16_t x = static_cast<uint16_t>(v);
-        memcpy(dest, &x, sizeof x);
-    } else {
-        *static_cast<unsigned char *>(dest) = static_cast<unsigned char>(v);
-    }
 }
 
 template <bool kFile>
@@ -568,18 +465,7 @@ SEC_INLINE Step ScanFloat(ScanSource *stream, ScanDirective *conv, FloatText *ft
         run->argumentError = 1;
         return kStop;
     }
-    if (conv->sizeClass == 3) {
-        long double v = strtold(ft->text, nullptr);
-        memcpy(dest, &v, sizeof v);
-    } else {
-        double v = strtod(ft->text, nullptr);
-        if (conv->sizeClass < 2) {
-            float f = static_cast<float>(v);
-            memcpy(dest, &f, sizeof f);
-        } else {
-            memcpy(dest, &v, sizeof v);
-        }
-    }
+    StoreFloat(dest, conv->sizeClass, ft->text);
     return CountUp(&run->assigned) ? kConverted : kStop;
 }
 
@@ -937,19 +823,6 @@ SEC_INLINE Step ScanPlainDecimal(ScanSource *stream, ScanDirective *conv, va_lis
     return CountUp(&run->assigned) ? kConverted : kStop;
 }
 
-// Wipes the floating text; false when a wipe failed.
-bool WipeFloatText(FloatText *ft) {
-    if (ft->text == nullptr) return true;  // no floating field ran: nothing was written
-    bool ok = memset_s(ft->local, sizeof ft->local, 0, sizeof ft->local) == 0;
-    if (ft->allocated != nullptr) {
-        ok = memset_s(ft->allocated, ft->capacity, 0, ft->capacity) == 0 && ok;
-        free(ft->allocated);
-        ft->allocated = nullptr;
-    }
-    ft->text = nullptr;
-    return ok;
-}
-
 }  // namespace
 
 extern "C" int SecGetChar(ScanSource *stream, int64_t *counter) {
@@ -984,62 +857,8 @@ extern "C" int SecDecodeScanFlag(const unsigned char **format, ScanDirective *co
     return DecodeFlags(format, conv);
 }
 
-extern "C" void SecDecodeNumberHex(ScanDirective *conv) {
-    AddHex(&conv->value, &conv->overflow, DigitOf(conv->ch));
-}
-
-extern "C" void SecDecodeNumber64Hex(ScanDirective *conv) {
-    AddHex(&conv->value64, &conv->overflow, DigitOf(conv->ch));
-}
-
-extern "C" void SecDecodeNumberOctal(ScanDirective *conv) {
-    AddOctal(&conv->value, &conv->overflow, DigitOf(conv->ch));
-}
-
-extern "C" void SecDecodeNumber64Octal(ScanDirective *conv) {
-    AddOctal(&conv->value64, &conv->overflow, DigitOf(conv->ch));
-}
-
-extern "C" void SecDecodeNumberDecimal(ScanDirective *conv) {
-    AddDecimal(&conv->value, &conv->overflow, DigitOf(conv->ch));
-}
-
-extern "C" void SecDecodeNumber64Decimal(ScanDirective *conv) {
-    AddDecimal(&conv->value64, &conv->overflow, DigitOf(conv->ch));
-}
-
-extern "C" void SecFinishNumber(ScanDirective *conv) {
-    conv->value = ClampValue(conv->sizeClass >= 1 ? 1 : 2, conv->writtenLetter, conv->negative,
-                             conv->overflow, conv->value);
-}
-
-extern "C" void SecFinishNumber64(ScanDirective *conv) {
-    conv->value64 =
-        ClampValue(0, conv->writtenLetter, conv->negative, conv->overflow, conv->value64);
-}
-
 extern "C" int SecInputNumberDigital(ScanSource *stream, ScanDirective *conv) {
     return InputNumberDigital<true>(stream, conv);
-}
-
-extern "C" int SecUpdateFloatString(char ch, FloatText *floatText) {
-    floatText->text[floatText->used++] = ch;
-    if (floatText->used < floatText->capacity) return 0;
-    const size_t oldCapacity = floatText->capacity;
-    if (oldCapacity > (kScanFloatMax - 1) / 2) return -1;
-    const size_t newCapacity = 2 * oldCapacity + 1;
-    char *grown = static_cast<char *>(malloc(newCapacity));
-    if (grown == nullptr) return -1;
-    if (memcpy_s(grown, newCapacity, floatText->text, floatText->used) != 0 ||
-        memset_s(floatText->text, oldCapacity, 0, oldCapacity) != 0) {
-        free(grown);
-        return -1;
-    }
-    free(floatText->allocated);
-    floatText->text = grown;
-    floatText->allocated = grown;
-    floatText->capacity = newCapacity;
-    return 0;
 }
 
 namespace {

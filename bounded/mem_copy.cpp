@@ -12,20 +12,29 @@ SEC_INLINE bool CopyAccepted(void *dest, size_t destSize, const void *src, size_
            sec::BlocksApart(dest, src, count);
 }
 
-// Copy path of the Opt entries: small blocks inline, larger ones by the platform.
-SEC_INLINE int OptCopy(void *dest, const void *src, size_t count) {
+// Copy path of memcpy_s: small blocks inline, which spares the call into the
+// platform, larger ones by the platform.
+SEC_INLINE void Copy(void *dest, const void *src, size_t count) {
     auto *d = static_cast<unsigned char *>(dest);
     const auto *s = static_cast<const unsigned char *>(src);
-    if (count > sec::kOptCopyInline) {
-        memcpy(d, s, count);
-        return CHARGER_EOK;
-    }
-    if (sec::Aligned8(d) && sec::Aligned8(s)) [[likely]] {
-        sec::MoveWordSequence(d, s, count);
+    if (count <= sec::kSmallBlock) [[likely]] {
+        sec::CopySmallBlock(d, s, count);
     } else {
-        sec::MoveBytes(d, s, count);
+        memcpy(d, s, count);
     }
-    return CHARGER_EOK;
+}
+
+// Copy path of the Opt entries: up to kOptInline bytes inline, by moves from
+// both ends that leave the bytes a copy in order leaves, at any alignment;
+// larger blocks by the platform.
+SEC_INLINE void OptCopy(void *dest, const void *src, size_t count) {
+    auto *d = static_cast<unsigned char *>(dest);
+    const auto *s = static_cast<const unsigned char *>(src);
+    if (count <= sec::kOptInline) [[likely]] {
+        sec::CopySmallBlock(d, s, count);
+    } else {
+        memcpy(d, s, count);
+    }
 }
 
 }  // namespace
@@ -48,15 +57,9 @@ extern "C" int SecMemcpyError(void *dest, size_t destSize, const void *src, size
     return CHARGER_EOK;  // count 0, or dest equals src: nothing to move
 }
 
-// Small blocks are moved inline, which spares the call into the platform.
 extern "C" int memcpy_s(void *dest, size_t destSize, const void *src, size_t count) {
     if (destSize <= sec::kMaxSize && CopyAccepted(dest, destSize, src, count)) [[likely]] {
-        if (count <= sec::kSmallBlock) [[likely]] {
-            sec::CopySmallBlock(static_cast<unsigned char *>(dest),
-                                static_cast<const unsigned char *>(src), count);
-        } else {
-            memcpy(dest, src, count);
-        }
+        Copy(dest, src, count);
         return CHARGER_EOK;
     }
     return SecMemcpyError(dest, destSize, src, count);
@@ -64,14 +67,16 @@ extern "C" int memcpy_s(void *dest, size_t destSize, const void *src, size_t cou
 
 extern "C" int memcpy_sOptAsm(void *dest, size_t destSize, const void *src, size_t count) {
     if (destSize <= sec::kMaxSize && CopyAccepted(dest, destSize, src, count)) [[likely]] {
-        return OptCopy(dest, src, count);
+        OptCopy(dest, src, count);
+        return CHARGER_EOK;
     }
     return SecMemcpyError(dest, destSize, src, count);
 }
 
 extern "C" int memcpy_sOptTc(void *dest, size_t destSize, const void *src, size_t count) {
     if (CopyAccepted(dest, destSize, src, count)) [[likely]] {
-        return OptCopy(dest, src, count);
+        OptCopy(dest, src, count);
+        return CHARGER_EOK;
     }
     return SecMemcpyError(dest, destSize, src, count);
 }

@@ -18,31 +18,34 @@ __attribute__((cold, noinline)) int SecMemsetError(void *dest, size_t destSize, 
     return CHARGER_EOK;
 }
 
-// Fill path of the Opt entries: 0 and 0xFF patterns into aligned small blocks
-// by fixed word stores, other small fills byte by byte, larger ones by the platform.
+// Fill path of memset_s: small blocks inline, larger ones by the platform.
+SEC_INLINE void Fill(void *dest, int value, size_t count) {
+    auto *d = static_cast<unsigned char *>(dest);
+    const auto byte = static_cast<unsigned char>(value);
+    if (count <= sec::kSmallBlock) [[likely]] {
+        sec::FillSmallBlock(d, byte, count);
+    } else {
+        memset(d, byte, count);
+    }
+}
+
+// Fill path of the Opt entries: up to kOptInline bytes inline, by stores
+// from both ends, for every value and alignment; larger blocks by the platform.
 SEC_INLINE void OptFill(void *dest, int value, size_t count) {
     auto *d = static_cast<unsigned char *>(dest);
     const auto byte = static_cast<unsigned char>(value);
-    if (count > sec::kOptFillInline) {
-        memset(d, byte, count);
-    } else if (sec::Aligned8(d) && (byte == 0 || byte == 0xFF)) [[likely]] {
-        sec::FillWordSequence(d, byte == 0 ? 0 : ~uint64_t{0}, count);
+    if (count <= sec::kOptInline) [[likely]] {
+        sec::FillSmallBlock(d, byte, count);
     } else {
-        sec::FillBytes(d, byte, count);
+        memset(d, byte, count);
     }
 }
 
 }  // namespace
 
-// Small fills are done inline, which spares the call into the platform.
 extern "C" int memset_s(void *dest, size_t destSize, int value, size_t count) {
     if (dest != nullptr && destSize <= sec::kMaxSize && count <= destSize) [[likely]] {
-        if (count <= sec::kSmallBlock) [[likely]] {
-            sec::FillSmallBlock(static_cast<unsigned char *>(dest),
-                                static_cast<unsigned char>(value), count);
-        } else {
-            memset(dest, value, count);
-        }
+        Fill(dest, value, count);
         return CHARGER_EOK;
     }
     return SecMemsetError(dest, destSize, value, count);

@@ -20,8 +20,8 @@ __attribute__((cold)) int SecMemcpyError(void *dest, size_t destSize, const void
 namespace sec {
 
 inline constexpr size_t kMaxSize = CHARGER_BOUNDED_MAX;
-inline constexpr size_t kOptCopyInline = 64;  // copies up to this size stay inline
-inline constexpr size_t kOptFillInline = 32;  // fills up to this size stay inline
+// The Opt entries keep copies and fills up to this size inline.
+inline constexpr size_t kOptInline = 64;
 
 inline uintptr_t Addr(const void *p) { return reinterpret_cast<uintptr_t>(p); }
 
@@ -32,74 +32,6 @@ inline bool BlocksApart(const void *a, const void *b, size_t count) {
     uintptr_t x = Addr(a);
     uintptr_t y = Addr(b);
     return x - y >= count && y - x >= count;
-}
-
-inline bool Aligned8(const void *p) { return (Addr(p) & 7U) == 0; }
-
-// Fixed 8-, 4-, 2- and 1-byte moves chosen by count (1 to 64): the whole
-// words of count from the start, then, when count is no multiple of 8, one
-// more 8-byte move that ends at count and overlaps the previous one. Within a
-// size class a word position past count - 8 is moved as that last word again,
-// which keeps the sequence free of branches. Below 8 bytes, two overlapping
-// moves of 4 or 2 bytes, or one. Straight-line code: a loop here could be
-// turned back into a call.
-SEC_INLINE void Move8(unsigned char *d, const unsigned char *s, size_t at) {
-    __builtin_memcpy(d + at, s + at, 8);
-}
-
-SEC_INLINE size_t WordAt(size_t at, size_t n) { return at < n - 8 ? at : n - 8; }
-
-SEC_INLINE void MoveWordSequence(unsigned char *d, const unsigned char *s, size_t n) {
-    if (n >= 8) [[likely]] {
-        if (n <= 16) {
-            Move8(d, s, 0);
-        } else if (n <= 32) {
-            Move8(d, s, 0);
-            Move8(d, s, 8);
-            Move8(d, s, WordAt(16, n));
-        } else {
-            Move8(d, s, 0);
-            Move8(d, s, 8);
-            Move8(d, s, 16);
-            Move8(d, s, 24);
-            Move8(d, s, WordAt(32, n));
-            Move8(d, s, WordAt(40, n));
-            Move8(d, s, WordAt(48, n));
-        }
-        Move8(d, s, n - 8);
-    } else if (n >= 4) {
-        __builtin_memcpy(d, s, 4);
-        __builtin_memcpy(d + n - 4, s + n - 4, 4);
-    } else if (n >= 2) {
-        __builtin_memcpy(d, s, 2);
-        __builtin_memcpy(d + n - 2, s + n - 2, 2);
-    } else if (n == 1) {
-        d[0] = s[0];
-    }
-}
-
-// The same sequence of stores with one 8-byte pattern, for counts 1 to 32.
-SEC_INLINE void Fill8(unsigned char *d, uint64_t pattern, size_t at) {
-    __builtin_memcpy(d + at, &pattern, 8);
-}
-
-SEC_INLINE void FillWordSequence(unsigned char *d, uint64_t pattern, size_t n) {
-    if (n >= 8) [[likely]] {
-        Fill8(d, pattern, 0);
-        if (n > 16) {
-            Fill8(d, pattern, 8);
-            Fill8(d, pattern, WordAt(16, n));
-        }
-        Fill8(d, pattern, n - 8);
-    } else if (n >= 4) {
-        __builtin_memcpy(d, &pattern, 4);
-        __builtin_memcpy(d + n - 4, &pattern, 4);
-    } else if (n >= 2) {
-        __builtin_memcpy(d, &pattern, 2);
-        __builtin_memcpy(d + n - 2, &pattern, 2);
-    } else if (n == 1) {
-        d[0] = static_cast<unsigned char>(pattern);
-    }
 }
 
 // Copy of 1 to kSmallBlock bytes between disjoint blocks of any alignment, by
@@ -170,22 +102,6 @@ SEC_INLINE void FillSmallBlock(unsigned char *d, unsigned char byte, size_t n) {
     } else {
         __builtin_memset(d, byte, 64);
         __builtin_memset(d + n - 64, byte, 64);
-    }
-}
-
-// Byte-by-byte loops. The opaque index keeps the compiler from turning the
-// loop back into a call of the block copy or fill it is meant to avoid.
-SEC_INLINE void MoveBytes(unsigned char *d, const unsigned char *s, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-        __asm__("" : "+r"(i));
-        d[i] = s[i];
-    }
-}
-
-SEC_INLINE void FillBytes(unsigned char *d, unsigned char byte, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-        __asm__("" : "+r"(i));
-        d[i] = byte;
     }
 }
 
