@@ -14,6 +14,8 @@
 #include <utils/String8.h>
 #include <utils/StrongPointer.h>
 
+#include "host_root.h"
+
 namespace chargerctl {
 namespace {
 
@@ -46,7 +48,7 @@ class Fd {
 // kMaxValuesFileSize (a link to /dev/zero, say) fails with -EFBIG.
 status_t ReadValuesFile(const std::string &path, std::string *text) {
     text->clear();
-    Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    Fd fd(charger_host::OpenRootFile(AT_FDCWD, path.c_str(), O_RDONLY));
     if (fd.get() < 0) return errno == ENOENT ? android::OK : ErrnoStatus();
     char buf[4096];
     for (;;) {

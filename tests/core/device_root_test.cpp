@@ -15,7 +15,6 @@
 
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
@@ -153,47 +152,29 @@ std::vector<std::string> Beside(const std::string &hostNode) {
     return names;
 }
 
-// Runs body in a child process and returns its exit status, or -1 when it
-// had not ended within two seconds (the child is then killed).
-int StatusOfChild(const std::function<int()> &body) {
-    const pid_t pid = fork();
-    if (pid == 0) _exit(body());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        usleep(10000);
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 // A FIFO, a socket or another non-file at a node's place would block an open
 // or a read forever; it is refused at once, for reads and writes alike.
 TEST_F(DeviceRootSeamTest, RefusesAFifoWithoutBlocking) {
     constexpr char kNode[] = "/sys/class/power_supply/battery/capacity";
-    WriteNode(kNode, "");
-    std::filesystem::remove(HostPath(kNode));
-    ASSERT_EQ(mkfifo(HostPath(kNode).c_str(), 0644), 0);
+    MakeFifo(kNode);
     for (int flags : {O_RDONLY, O_WRONLY, O_RDWR}) {
         SCOPED_TRACE(flags);
-        EXPECT_EQ(StatusOfChild([&] {
+        EXPECT_EQ(charger_test::ForkedStatus([&] {
                       errno = 0;
                       const int fd = KvOpenNode(kNode, flags);
                       return fd == -1 && errno == ENXIO ? 0 : 1;
                   }),
                   0);
     }
-    EXPECT_EQ(StatusOfChild([&] {
+    EXPECT_EQ(charger_test::ForkedStatus([&] {
                   char buf[KV_NODE_TEXT_SIZE] = {};
                   int32_t value = 0;
                   return KvPwrRead(kNode, buf) * 10 + KvPwrReadInt(kNode, &value);
               }),
               11);
-    EXPECT_EQ(StatusOfChild([&] { return KvPwrWriteStr(kNode, "1", KV_NODE_WRITE_ONLY); }), 1);
+    EXPECT_EQ(
+        charger_test::ForkedStatus([&] { return KvPwrWriteStr(kNode, "1", KV_NODE_WRITE_ONLY); }),
+        1);
 }
 
 // A writer killed after its open, before or after its write, leaves the old
@@ -203,7 +184,7 @@ TEST_F(DeviceRootSeamTest, AKilledWriterLeavesTheOldValue) {
     for (bool wrote : {false, true}) {
         SCOPED_TRACE(wrote);
         WriteNode(kNode, "4400\n");
-        EXPECT_EQ(StatusOfChild([&] {
+        EXPECT_EQ(charger_test::ForkedStatus([&] {
                       const int fd = KvOpenNode(kNode, O_RDWR);
                       if (fd < 0) return 1;
                       if (wrote && write(fd, "50", 2) != 2) return 2;

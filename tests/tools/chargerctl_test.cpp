@@ -166,8 +166,8 @@ TEST_F(ChargerctlTest, GetReportsTheLibraryCodeAndGoesOn) {
 // Under -v the library's lines pass ANDROID_LOG_TAGS as in any program using
 // the library; without it they are silenced whatever the variable says.
 TEST_F(ChargerctlTest, LibraryLogOnlyWithVerboseAndAsAndroidLogTagsFilters) {
-    constexpr char kError[] = "E/: [KvCommGetPowerState] testScene: soh_board_status\n";
-    constexpr char kInfo[] = "I/: KvGetSohBoardStatus get vendor.soh_board_status ok 0\n";
+    constexpr char kError[] = "E/chargerctl: [KvCommGetPowerState] testScene: soh_board_status\n";
+    constexpr char kInfo[] = "I/chargerctl: KvGetSohBoardStatus get vendor.soh_board_status ok 0\n";
     struct Case {
         const char *tags;  // nullptr: unset
         bool verbose;
