@@ -944,6 +944,16 @@ int PrepareDeviceRoot(const std::string &root, std::string &absoluteRoot) {
         PrintError("device root '" + root + "' " + problem);
         return kExitBadRoot;
     }
+    // sim/phone as committed describes its OEM records in oeminfo.txt; the
+    // build stages the records themselves.
+    if (fs::exists(fs::path(root) / "oeminfo.txt", ec) &&
+        !fs::exists(fs::path(root) / "oeminfo", ec)) {
+        PrintError("device root '" + root +
+                   "' has oeminfo.txt but no oeminfo/ folder of OEM records: it is an unstaged "
+                   "description; use a copy of the staged phone (<build>/sim/phone) or of the "
+                   "installed one (<prefix>/share/charger_interface/sim/phone)");
+        return kExitBadRoot;
+    }
     fs::path absolute = fs::absolute(root, ec);
     absoluteRoot = ec ? root : absolute.string();
     if (setenv("CHARGER_DEVICE_ROOT", absoluteRoot.c_str(), 1) != 0) {

@@ -472,6 +472,19 @@ TEST_F(ChargerctlTest, DeviceBuildRefusesADeviceRoot) {
 }
 #endif
 
+// sim/phone copied by hand, without the OEM records the build stages from
+// its oeminfo.txt, is refused with what is missing.
+TEST_F(ChargerctlTest, AnUnstagedPhoneSaysWhatIsMissing) {
+    const std::string copy = dir_ + "/by-hand";
+    fs::copy(SIM_PHONE_SOURCE, copy, fs::copy_options::recursive);
+    tools_test::RunResult r = Chargerctl({"--root", copy, "get", "capacity"});
+    EXPECT_EQ(r.status, 4);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("has oeminfo.txt but no oeminfo/ folder of OEM records"),
+              std::string::npos)
+        << r.err;
+}
+
 // A FIFO in a node's place fails that scene at once instead of hanging.
 TEST_F(ChargerctlTest, AFifoNodeFailsAtOnce) {
     RemoveNode("/sys/class/power_supply/battery/capacity");
