@@ -26,6 +26,7 @@
 #include "battery_status.h"
 #include "charger_bounded.h"
 #include "charger_interface.h"
+#include "charger_version.h"
 #include "core/scene_table.h"
 #include "sample_pacer.h"
 #include "soh_service.h"
