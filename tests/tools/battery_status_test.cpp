@@ -225,6 +225,8 @@ TEST(BatteryStatus, AFigureWithoutAUsableValueIsUnavailable) {
          "",
          {"serial number"},
          "MainBattery_SN_OemInfo: no value"},
+        // The library's answer when its type node cannot be read: no type.
+        {KvSceneId::kChargerType, 0, "5", {"charger type"}, "charger_type: 5, unknown"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.reason) + " <- " + c.value);
