@@ -2,7 +2,8 @@
 # (find_package(ChargerInterface) -> ChargerInterface::charger_interface),
 # a pkg-config file, and chargerctl with its man page and bash completion.
 # Host builds also install the platform stand-ins the library is linked
-# against; nothing installed needs LD_LIBRARY_PATH or extra linker flags.
+# against, in a folder of their own, and the two simulated phones; nothing
+# installed needs LD_LIBRARY_PATH or extra linker flags.
 include(CMakePackageConfigHelpers)
 
 install(TARGETS charger_interface EXPORT ChargerInterfaceTargets
@@ -25,32 +26,48 @@ install(FILES
 # The pkg-config file. Its Libs carry a run path to the installed library, so
 # that a program built with the plain pkg-config line runs from any prefix;
 # the libraries the library itself needs are its private dependencies.
+# The stand-ins' folder: generic names such as liblog.so must never reach the
+# linker path of <prefix>/lib, where they would shadow real libraries.
+set(charger_standin_dir ${CMAKE_INSTALL_LIBDIR}/charger_interface)
 set(CHARGER_PC_LIBS_PRIVATE "")
 if(CHARGER_HOST_BUILD)
-  set(CHARGER_PC_LIBS_PRIVATE "Libs.private: -llog -lcutils -lbinder -lutils -loeminfo")
+  set(CHARGER_PC_LIBS_PRIVATE
+    "Libs.private: -L\${libdir}/charger_interface -llog -lcutils -lbinder -lutils -loeminfo")
 endif()
 file(RELATIVE_PATH CHARGER_PC_TO_PREFIX "/root/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/root")
+string(REGEX REPLACE "/+$" "" CHARGER_PC_TO_PREFIX "${CHARGER_PC_TO_PREFIX}")
 configure_file(cmake/charger_interface.pc.in ${CMAKE_CURRENT_BINARY_DIR}/charger_interface.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/charger_interface.pc
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 # Host builds also install the platform stand-ins the library is linked
-# against, so that the installed tree links and runs off the device. They sit
-# beside the library, which finds them (and they each other) through $ORIGIN.
+# against, so that the installed tree links and runs off the device, in
+# <libdir>/charger_interface/. The library finds them there through its run
+# path, and they each other through $ORIGIN.
 set(charger_platform_targets
   platform_log platform_cutils platform_utils platform_binder platform_oeminfo)
 if(CHARGER_HOST_BUILD)
-  set_target_properties(charger_interface ${charger_platform_targets} PROPERTIES
-    INSTALL_RPATH "$ORIGIN")
+  set_target_properties(charger_interface PROPERTIES INSTALL_RPATH "$ORIGIN/charger_interface")
+  set_target_properties(${charger_platform_targets} PROPERTIES INSTALL_RPATH "$ORIGIN")
   install(TARGETS ${charger_platform_targets}
-    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+    LIBRARY DESTINATION ${charger_standin_dir})
+  # The simulated phones as the build stages them, ready to copy and use as
+  # a device root.
+  foreach(device phone fold)
+    if(TARGET sim_${device})
+      get_target_property(staged sim_${device} CHARGER_DEVICE_ROOT)
+      install(DIRECTORY ${staged}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/charger_interface/sim/${device})
+    endif()
+  endforeach()
 endif()
 
-# chargerctl finds the installed libraries relative to its own folder.
+# chargerctl finds the installed libraries relative to its own folder, the
+# stand-ins it links (the log and the state-of-health service's binder) too.
 if(TARGET chargerctl)
   file(RELATIVE_PATH charger_bin_to_lib
     "/root/${CMAKE_INSTALL_BINDIR}" "/root/${CMAKE_INSTALL_LIBDIR}")
-  set_target_properties(chargerctl PROPERTIES INSTALL_RPATH "$ORIGIN/${charger_bin_to_lib}")
+  set_target_properties(chargerctl PROPERTIES
+    INSTALL_RPATH "$ORIGIN/${charger_bin_to_lib};$ORIGIN/${charger_bin_to_lib}/charger_interface")
   install(TARGETS chargerctl RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${CHARGERCTL_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES tools/chargerctl.bash

@@ -26,7 +26,7 @@ int ReadText(const char *name, const char *path, char *out) {
         return kv::kOpenFailed;
     }
     ssize_t n = read(fd, out, KV_NODE_TEXT_SIZE);
-    close(fd);
+    KvCloseNode(fd, 0);
     if (n < 0) {
         KV_LOGE("%s read: %s err\n", name, path);
         return kv::kReadFailed;
@@ -57,7 +57,7 @@ int WriteBytes(const char *name, const char *path, int mode, const char *data, s
         return kv::kOpenFailed;
     }
     ssize_t n = write(fd, data, length);
-    close(fd);
+    if (KvCloseNode(fd, n >= 0) != 0) n = -1;  // the value never took the node's place
     if (n < 0) {
         KV_LOGE(messages.write, name, path, shownMode);
         return kv::kWriteFailed;
@@ -134,7 +134,7 @@ int KvPwrReadInt(const char *path, int32_t *value) {
     }
     char text[KV_NODE_RECORD_SIZE] = {};
     ssize_t n = read(fd, text, KV_NODE_RECORD_SIZE - 1);
-    close(fd);
+    KvCloseNode(fd, 0);
     if (n < 0) return kv::kReadFailed;
     text[n] = '\0';
     *value = KvParseLeadingInt(text);

@@ -106,6 +106,8 @@ constexpr ChargerTypeName kChargerTypeNames[] = {
     {12, "SC direct-charge adaptor"},
 };
 
+constexpr long long kUnknownChargerType = 5;
+
 const char *ChargerTypeNameOf(long long type) {
     for (const ChargerTypeName &t : kChargerTypeNames) {
         if (t.type == type) return t.name;
@@ -203,6 +205,11 @@ Figure FigureOf(const StatusField &field, const SceneValue &v) {
             if (n == 1) return Available(field, "yes", "true");
             return Unavailable(field, UnexpectedValue(field.scene, n));
         case kChargerType: {
+            // The library's answer when the type node could not be read.
+            if (n == kUnknownChargerType) {
+                return Unavailable(field,
+                                   NameOf(field.scene) + ": " + std::to_string(n) + ", unknown");
+            }
             std::string text = std::to_string(n);
             if (const char *name = ChargerTypeNameOf(n)) text += " (" + std::string(name) + ")";
             return Available(field, text, std::to_string(n));
@@ -237,7 +244,8 @@ std::string FormHelp(const StatusField &f) {
             for (const ChargerTypeName &t : kChargerTypeNames) {
                 named += (named.empty() ? "" : ", ") + std::to_string(t.type);
             }
-            return ", a number (named: " + named + ")";
+            return ", a number (named: " + named + "; " + std::to_string(kUnknownChargerType) +
+                   ", the library's answer for an unreadable type node, is unavailable)";
         }
         case kRatioPercent:
             return " over " + NameOf(f.ofScene) + ", in %";

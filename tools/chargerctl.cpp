@@ -6,6 +6,10 @@
 // that at build time. tools/chargerctl.bash completes commands, options and
 // scene names.
 #include <android/log.h>
+#include <getopt.h>
+#include <langinfo.h>
+#include <locale.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +26,7 @@
 #include "battery_status.h"
 #include "charger_bounded.h"
 #include "charger_interface.h"
+#include "charger_version.h"
 #include "core/scene_table.h"
 #include "sample_pacer.h"
 #include "soh_service.h"
@@ -45,24 +50,31 @@ enum ExitStatus : int {
 constexpr std::string_view kExitStatusHelp =
     "Exit status:\n"
     "  0  every read or write returned 0; dump, status: the report was printed, whatever\n"
-    "     the codes; watch: it stopped after --count samples or on SIGINT or SIGTERM\n"
+    "     the codes; watch: it stopped after --count samples\n"
     "  1  the library returned a non-zero code for at least one scene\n"
-    "  2  usage error: unknown command or option, missing or extra argument\n"
+    "  2  usage error: unknown command or option, missing or extra argument, a SCENE\n"
+    "     read or written in a direction it does not have, or a device root given to a\n"
+    "     device build\n"
     "  3  a SCENE that is not in the scene table; nothing was read or written\n"
     "  4  the device root is missing, not a directory, or cannot be read\n"
     "  5  the output could not be written\n"
-    "  6  the state-of-health service could not be registered\n";
+    "  6  the state-of-health service could not be registered\n"
+    "  130, 143  get, dump, status and watch: ended by SIGINT (Ctrl-C) or SIGTERM (128 +\n"
+    "     the signal's number), at once, even in a read that blocks; what was printed\n"
+    "     before is whole lines\n";
 
 constexpr std::string_view kOptionsHelp =
     "Options:\n"
     "  --root DIR     use the simulated device below DIR (sets CHARGER_DEVICE_ROOT;\n"
     "                 also --root=DIR); without it CHARGER_DEVICE_ROOT or the real\n"
-    "                 device paths apply\n"
+    "                 device paths apply. A device build has no device root: it\n"
+    "                 refuses --root and CHARGER_DEVICE_ROOT (exit status 2)\n"
     "  -v, --verbose  show the library's log lines on stderr (\"P/tag: message\"), as\n"
     "                 ANDROID_LOG_TAGS filters them\n"
     "  --soh-service  serve the state-of-health service from <root>/soh/values\n"
     "                 (\"scene=value\" lines; asked while vendor.soh_service=start)\n"
     "  -h, --help     show help; --help-all shows the help of every command\n"
+    "                 (short options combine: -vh)\n"
     "  --version      show the versions of chargerctl, the library and its bounded\n"
     "                 functions\n"
     "  --             end of options\n";
@@ -160,6 +172,72 @@ std::string ReadRouteText(const KvSceneRecord &scene) {
 
 void Print(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
+// SIGINT and SIGTERM end a reading command at once, even inside a read that
+// blocks, with 128 + the signal's number as the shell reports it. They wait
+// while output is written, so what was printed is whole lines.
+void EndOnSignal(int signal) { _exit(128 + signal); }
+
+sigset_t StopSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    return set;
+}
+
+void EndOnStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = EndOnSignal;
+    action.sa_mask = StopSignals();
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+// Writes text out at once, the stop signals held meanwhile; false when the
+// output cannot take it.
+bool Emit(std::string_view text) {
+    const sigset_t stop = StopSignals();
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, &stop, &before);
+    Print(text);
+    const bool ok = std::fflush(stdout) == 0 && !std::ferror(stdout);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return ok;
+}
+
+// The tool's own texts (units, help) in the locale's character set: UTF-8,
+// or ASCII stand-ins for any other. Node values are printed as they are.
+bool gUtf8Output = true;
+
+bool LocaleIsUtf8() {
+    const char *current = setlocale(LC_CTYPE, nullptr);
+    const std::string saved = current != nullptr ? current : "C";
+    bool utf8 = false;
+    if (setlocale(LC_CTYPE, "") != nullptr) {
+        const char *codeset = nl_langinfo(CODESET);
+        utf8 =
+            codeset != nullptr && (strcmp(codeset, "UTF-8") == 0 || strcmp(codeset, "utf8") == 0);
+    }
+    setlocale(LC_CTYPE, saved.c_str());  // the library's conversions keep their locale
+    return utf8;
+}
+
+std::string ForOutput(std::string text) {
+    if (gUtf8Output) return text;
+    struct Stand {
+        std::string_view utf8;
+        std::string_view ascii;
+    };
+    constexpr Stand kStands[] = {{"\u00b0C", "deg C"}, {"\u00b5", "u"}};
+    for (const Stand &stand : kStands) {
+        for (size_t at = text.find(stand.utf8); at != std::string::npos;
+             at = text.find(stand.utf8, at + stand.ascii.size())) {
+            text.replace(at, stand.utf8.size(), stand.ascii);
+        }
+    }
+    return text;
+}
+
 void PrintError(std::string_view message) {
     std::string line = "chargerctl: " + std::string(message) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
@@ -200,6 +278,7 @@ enum CommandOption : unsigned {
     kCsvOption = 1u << 1,
     kPaceOptions = 1u << 2,    // --interval and --count
     kDeviceOptions = 1u << 3,  // --root, -v, --soh-service: the command reads or writes
+    kEndsOnSignal = 1u << 4,   // only reads: SIGINT and SIGTERM end it at once
 };
 
 struct Command {
@@ -236,8 +315,11 @@ struct Invocation {
     std::optional<unsigned long long> count;
 };
 
-// Every name must be in the table; the first unknown one is reported.
-int ResolveScenes(std::span<const std::string_view> names,
+enum class Direction { kRead, kWrite };
+
+// Every name must be in the table and have the direction asked for; the
+// first that fails is reported, before the library is called.
+int ResolveScenes(std::span<const std::string_view> names, Direction direction,
                   std::vector<const KvSceneRecord *> &out) {
     for (std::string_view name : names) {
         // Exact, case-sensitive: the rule of the write entry point, and the tool's rule for both.
@@ -245,6 +327,17 @@ int ResolveScenes(std::span<const std::string_view> names,
         if (scene == nullptr) {
             PrintError("unknown scene '" + std::string(name) + "' (see 'chargerctl scenes')");
             return kExitUnknownScene;
+        }
+        const KvSceneRoute &route = RouteOf(*scene);
+        if (direction == Direction::kRead && route.read == KvReadRoute::kNone) {
+            PrintError("scene '" + std::string(name) +
+                       "' is write-only: it has no read case (see 'chargerctl scenes')");
+            return kExitUsage;
+        }
+        if (direction == Direction::kWrite && route.write == KvWriteFamily::kNoHandler) {
+            PrintError("scene '" + std::string(name) +
+                       "' is read-only: it has no write handler (see 'chargerctl scenes')");
+            return kExitUsage;
         }
         out.push_back(scene);
     }
@@ -299,21 +392,24 @@ std::string JsonRows(const std::vector<DumpRow> &rows) {
 
 int RunGet(const Invocation &inv) {
     std::vector<const KvSceneRecord *> scenes;
-    if (int rc = ResolveScenes(inv.operands, scenes); rc != kExitOk) return rc;
+    if (int rc = ResolveScenes(inv.operands, Direction::kRead, scenes); rc != kExitOk) return rc;
     int status = kExitOk;
     std::vector<DumpRow> rows;
     for (const KvSceneRecord *scene : scenes) {
         rows.push_back({scene, ReadsAs(*scene), ReadScene(*scene)});
         if (rows.back().reading.code != 0) status = kExitLibraryCode;
-        if (!inv.json) Print(GetLine(*scene, rows.back().reading) + "\n");
+        if (!inv.json && !Emit(GetLine(*scene, rows.back().reading) + "\n")) return kExitOutput;
     }
-    if (inv.json) Print(JsonRows(rows));
+    if (inv.json && !Emit(JsonRows(rows))) return kExitOutput;
     return status;
 }
 
 int RunSet(const Invocation &inv) {
     std::vector<const KvSceneRecord *> scenes;
-    if (int rc = ResolveScenes(std::span(inv.operands).first(1), scenes); rc != kExitOk) return rc;
+    if (int rc = ResolveScenes(std::span(inv.operands).first(1), Direction::kWrite, scenes);
+        rc != kExitOk) {
+        return rc;
+    }
     const KvSceneRecord &scene = *scenes.front();
     std::string value(inv.operands[1]);
     int code = KvCommSetPowerState(scene.name, value.c_str());
@@ -352,21 +448,14 @@ std::string DumpTable(const std::vector<DumpRow> &rows) {
 
 int RunDump(const Invocation &inv) {
     std::vector<DumpRow> rows = ReadRoutedScenes();
-    Print(inv.json ? JsonRows(rows) : DumpTable(rows));
-    return kExitOk;
+    return Emit(inv.json ? JsonRows(rows) : DumpTable(rows)) ? kExitOk : kExitOutput;
 }
 
 int RunStatus(const Invocation &inv) {
     StatusReport report =
         BuildStatus([](KvSceneId id) { return ReadScene(*kv::SceneById(KvIdNumber(id))); });
-    Print(inv.json ? StatusJson(report) : StatusText(report));
-    return kExitOk;
-}
-
-// Writes text out at once; false when the output cannot take it.
-bool Emit(std::string_view text) {
-    Print(text);
-    return std::fflush(stdout) == 0 && !std::ferror(stdout);
+    return Emit(inv.json ? StatusJson(report) : ForOutput(StatusText(report))) ? kExitOk
+                                                                               : kExitOutput;
 }
 
 std::string CsvHeader(const std::vector<const KvSceneRecord *> &scenes) {
@@ -377,7 +466,7 @@ std::string CsvHeader(const std::vector<const KvSceneRecord *> &scenes) {
 
 int RunWatch(const Invocation &inv) {
     std::vector<const KvSceneRecord *> scenes;
-    if (int rc = ResolveScenes(inv.operands, scenes); rc != kExitOk) return rc;
+    if (int rc = ResolveScenes(inv.operands, Direction::kRead, scenes); rc != kExitOk) return rc;
     const WatchForm form = inv.csv    ? WatchForm::kCsv
                            : inv.json ? WatchForm::kJson
                                       : WatchForm::kLines;
@@ -413,7 +502,7 @@ int RunWatch(const Invocation &inv) {
         if (form == WatchForm::kCsv) out = row + "\n";
         if (!Emit(out)) return kExitOutput;
         if (inv.count && sample >= *inv.count) break;
-        if (!pacer.WaitForNext()) break;
+        pacer.WaitForNext();
     }
     return kExitOk;
 }
@@ -443,18 +532,19 @@ constexpr Command kCommands[] = {
      "Reads each SCENE with KvCommGetPowerState and prints one line per scene, in the\n"
      "order given: \"SCENE: VALUE\", the value text without the node's trailing newline\n"
      "(a value of several lines prints as it is), or \"SCENE: error CODE (MEANING)\" when\n"
-     "the library returns a non-zero code. A scene without a read route gives an empty\n"
-     "value. Every SCENE is checked before the first read. Exit status 0 only when every\n"
-     "read returned 0.\n"
+     "the library returns a non-zero code. Every SCENE is checked before the first read:\n"
+     "one without a read route (write-only, see 'chargerctl scenes') is refused with exit\n"
+     "status 2. Exit status 0 only when every read returned 0.\n"
      "\n"
      "  --json  print an array with one object per SCENE, in the order given, as dump\n"
      "          --json writes them.\n",
-     1, SIZE_MAX, kJsonOption | kDeviceOptions, RunGet},
+     1, SIZE_MAX, kJsonOption | kDeviceOptions | kEndsOnSignal, RunGet},
     {"set", "SCENE VALUE", "apply VALUE to SCENE",
      "Calls KvCommSetPowerState with SCENE and VALUE and prints \"SCENE: ok\" or\n"
      "\"SCENE: error CODE (MEANING)\". An unknown SCENE is refused before anything is\n"
-     "written. Exit status 0 only when the write returned 0. A VALUE that begins with\n"
-     "'-' and is not a negative number follows \"--\".\n",
+     "written (exit status 3), and so is one without a write handler (read-only, see\n"
+     "'chargerctl scenes'; exit status 2). Exit status 0 only when the write returned 0.\n"
+     "A VALUE that begins with '-' and is not a negative number follows \"--\".\n",
      2, 2, kDeviceOptions, RunSet},
     {"dump", "[--json]", "read every scene that has a read route",
      "Reads every scene that has a read route, in table order, and prints a table of\n"
@@ -467,7 +557,7 @@ constexpr Command kCommands[] = {
      "          newline. The JSON is ASCII: quotes, backslashes and control characters are\n"
      "          escaped, every other non-ASCII character is written \\uXXXX, and a byte\n"
      "          that is not part of valid UTF-8 stands for U+00XX and appears as \\u00XX.\n",
-     0, 0, kJsonOption | kDeviceOptions, RunDump},
+     0, 0, kJsonOption | kDeviceOptions | kEndsOnSignal, RunDump},
     {"status", "[--json]", "the battery and charger at a glance, in units",
      "Reads the battery and charger scenes once and prints what they say, like dumpsys\n"
      "battery or upower -d: one line per figure under the headings battery and charger,\n"
@@ -485,7 +575,7 @@ constexpr Command kCommands[] = {
      "          temperature_celsius, design_capacity_mah, ...): numbers as numbers,\n"
      "          yes and no as true and false, text as strings, and null for a figure\n"
      "          that is unavailable.\n",
-     0, 0, kJsonOption | kDeviceOptions, RunStatus},
+     0, 0, kJsonOption | kDeviceOptions | kEndsOnSignal, RunStatus},
     {"watch", "SCENE... [--interval S] [--count N] [--json|--csv]",
      "print each change of the SCENEs' values",
      "Reads the SCENEs now and then every interval, and prints a line for each scene\n"
@@ -493,8 +583,10 @@ constexpr Command kCommands[] = {
      "first sample: \"TIME SCENE: VALUE\" or \"TIME SCENE: error CODE (MEANING)\", TIME\n"
      "being the local time in RFC 3339 form with milliseconds\n"
      "(2025-01-31T14:05:09.250+01:00). Each sample is written out before the next one\n"
-     "is taken. It stops after --count samples, or when it receives SIGINT (Ctrl-C) or\n"
-     "SIGTERM, with exit status 0; a signal never cuts a sample short.\n"
+     "is taken. It stops after --count samples with exit status 0, or at once when it\n"
+     "receives SIGINT (Ctrl-C) or SIGTERM, with exit status 130 or 143, even inside a\n"
+     "read that blocks; the lines written before are whole. A SCENE without a read\n"
+     "route is refused with exit status 2.\n"
      "\n"
      "  --interval S  seconds from one sample to the next: above 0, at most 86400, with\n"
      "                at most three decimals (default 1)\n"
@@ -505,7 +597,8 @@ constexpr Command kCommands[] = {
      "  --csv         a header \"time,elapsed_s,SCENE...\", then one row per sample,\n"
      "                changed or not: the time, the seconds since the first sample and\n"
      "                each value, quoted as RFC 4180 quotes; empty after a failed read\n",
-     1, SIZE_MAX, kJsonOption | kCsvOption | kPaceOptions | kDeviceOptions, RunWatch},
+     1, SIZE_MAX, kJsonOption | kCsvOption | kPaceOptions | kDeviceOptions | kEndsOnSignal,
+     RunWatch},
     {"scenes", "", "list the scene table with read routes and write families",
      "Lists the scene table in stored order: position, id, name, read route (\"as OTHER\n"
      "(ID)\" for a scene read as another one) and write family.\n",
@@ -657,61 +750,121 @@ std::optional<unsigned long long> ParseCount(std::string_view text) {
     return n;
 }
 
-// The value of an option that takes one: "--name VALUE" or "--name=VALUE".
-// Returns false when arg is not that option.
-bool OptionValue(std::span<char *const> args, size_t &i, std::string_view name,
-                 std::optional<std::string_view> &value) {
-    std::string_view arg = args[i];
-    if (arg == name) {
-        value = i + 1 < args.size() ? std::optional<std::string_view>(args[++i]) : std::nullopt;
-        return true;
+enum LongOnly : int {
+    kOptSohService = 256,
+    kOptHelpAll,
+    kOptVersion,
+    kOptJson,
+    kOptCsv,
+    kOptRoot,
+    kOptInterval,
+    kOptCount,
+};
+
+constexpr option kLongOptions[] = {
+    {"verbose", no_argument, nullptr, 'v'},
+    {"help", no_argument, nullptr, 'h'},
+    {"soh-service", no_argument, nullptr, kOptSohService},
+    {"help-all", no_argument, nullptr, kOptHelpAll},
+    {"version", no_argument, nullptr, kOptVersion},
+    {"json", no_argument, nullptr, kOptJson},
+    {"csv", no_argument, nullptr, kOptCsv},
+    {"root", required_argument, nullptr, kOptRoot},
+    {"interval", required_argument, nullptr, kOptInterval},
+    {"count", required_argument, nullptr, kOptCount},
+    {nullptr, 0, nullptr, 0},
+};
+
+// The message for an option given without its value.
+std::string MissingValue(int option) {
+    switch (option) {
+        case kOptRoot:
+            return "option --root needs a directory";
+        case kOptInterval:
+            return "option --interval needs seconds above 0 and at most 86400, with at most "
+                   "three decimals";
+        case kOptCount:
+            return "option --count needs a whole number of samples above 0";
+        default:
+            return "option '-" + std::string(1, static_cast<char>(option)) + "' needs a value";
     }
-    if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=') {
-        value = arg.substr(name.size() + 1);
-        return true;
-    }
-    return false;
 }
 
-// Returns the usage error, if any.
+// Options (getopt_long: short ones combine, long ones take "--name VALUE" or
+// "--name=VALUE") anywhere among the operands; an operand may be a negative
+// number; "--" ends the options. Returns the usage error, if any.
 std::optional<std::string> ParseArguments(std::span<char *const> args, Invocation &inv) {
+    std::vector<char *> argv;
+    argv.push_back(const_cast<char *>("chargerctl"));
+    argv.insert(argv.end(), args.begin(), args.end());
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(argv.size() - 1);
     std::vector<std::string_view> positional;
-    bool optionsEnded = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        std::string_view arg = args[i];
-        std::optional<std::string_view> value;
-        if (!optionsEnded && arg == "--") {
-            optionsEnded = true;
-        } else if (optionsEnded || !IsOption(arg)) {
+    opterr = 0;
+    optind = 1;  // Main runs once: getopt_long starts its scan here
+    for (;;) {
+        // getopt_long stops ("+") at each operand, which is taken here, so that
+        // a negative number stays an operand.
+        if (optind >= argc) break;
+        std::string_view arg = argv[static_cast<size_t>(optind)];
+        if (arg == "--") {
+            positional.insert(positional.end(), argv.begin() + optind + 1, argv.end() - 1);
+            break;
+        }
+        if (!IsOption(arg)) {
             positional.push_back(arg);
-        } else if (arg == "-v" || arg == "--verbose") {
-            inv.verbose = true;
-        } else if (arg == "--soh-service") {
-            inv.sohService = true;
-        } else if (arg == "-h" || arg == "--help") {
-            inv.help = true;
-        } else if (arg == "--help-all") {
-            inv.helpAll = true;
-        } else if (arg == "--version") {
-            inv.version = true;
-        } else if (arg == "--json") {
-            inv.json = true;
-        } else if (arg == "--csv") {
-            inv.csv = true;
-        } else if (OptionValue(args, i, "--root", value)) {
-            if (!value) return "option --root needs a directory";
-            inv.root = value;
-        } else if (OptionValue(args, i, "--interval", value)) {
-            inv.intervalMs = value ? ParseInterval(*value) : std::nullopt;
-            if (!inv.intervalMs) {
-                return "option --interval needs seconds above 0 and at most 86400, with at "
-                       "most three decimals";
+            ++optind;
+            continue;
+        }
+        const int before = optind;
+        const int c = getopt_long(argc, argv.data(), "+:vh", kLongOptions, nullptr);
+        if (c == -1) {
+            if (optind == before) ++optind;  // cannot happen for an option; never loop
+            continue;
+        }
+        const std::string_view value = optarg != nullptr ? optarg : "";
+        switch (c) {
+            case 'v':
+                inv.verbose = true;
+                break;
+            case 'h':
+                inv.help = true;
+                break;
+            case kOptSohService:
+                inv.sohService = true;
+                break;
+            case kOptHelpAll:
+                inv.helpAll = true;
+                break;
+            case kOptVersion:
+                inv.version = true;
+                break;
+            case kOptJson:
+                inv.json = true;
+                break;
+            case kOptCsv:
+                inv.csv = true;
+                break;
+            case kOptRoot:
+                inv.root = value;
+                break;
+            case kOptInterval:
+                inv.intervalMs = ParseInterval(value);
+                if (!inv.intervalMs) return MissingValue(kOptInterval);
+                break;
+            case kOptCount:
+                inv.count = ParseCount(value);
+                if (!inv.count) return MissingValue(kOptCount);
+                break;
+            case ':':
+                return MissingValue(optopt);
+            default: {
+                // An unknown long option is the whole argument; a short one its letter.
+                if (optopt != 0)
+                    return "unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'";
+                std::string_view bad = argv[static_cast<size_t>(optind - 1)];
+                return "unknown option '" + std::string(bad.substr(0, bad.find('='))) + "'";
             }
-        } else if (OptionValue(args, i, "--count", value)) {
-            inv.count = value ? ParseCount(*value) : std::nullopt;
-            if (!inv.count) return "option --count needs a whole number of samples above 0";
-        } else {
-            return "unknown option '" + std::string(arg) + "'";
         }
     }
     if (!positional.empty()) {
@@ -792,6 +945,16 @@ int PrepareDeviceRoot(const std::string &root, std::string &absoluteRoot) {
         PrintError("device root '" + root + "' " + problem);
         return kExitBadRoot;
     }
+    // sim/phone as committed describes its OEM records in oeminfo.txt; the
+    // build stages the records themselves.
+    if (fs::exists(fs::path(root) / "oeminfo.txt", ec) &&
+        !fs::exists(fs::path(root) / "oeminfo", ec)) {
+        PrintError("device root '" + root +
+                   "' has oeminfo.txt but no oeminfo/ folder of OEM records: it is an unstaged "
+                   "description; use a copy of the staged phone (<build>/sim/phone) or of the "
+                   "installed one (<prefix>/share/charger_interface/sim/phone)");
+        return kExitBadRoot;
+    }
     fs::path absolute = fs::absolute(root, ec);
     absoluteRoot = ec ? root : absolute.string();
     if (setenv("CHARGER_DEVICE_ROOT", absoluteRoot.c_str(), 1) != 0) {
@@ -805,10 +968,11 @@ int Main(std::span<char *const> args) {
     Invocation inv;
     if (std::optional<std::string> error = ParseArguments(args, inv))
         return UsageError(inv, *error);
+    gUtf8Output = LocaleIsUtf8();
     if (inv.helpAll || inv.help) {
-        Print(inv.helpAll              ? AllHelp()
-              : inv.command != nullptr ? CommandHelp(*inv.command)
-                                       : GeneralHelp());
+        Print(ForOutput(inv.helpAll              ? AllHelp()
+                        : inv.command != nullptr ? CommandHelp(*inv.command)
+                                                 : GeneralHelp()));
         return kExitOk;
     }
     if (inv.version) {
@@ -821,10 +985,20 @@ int Main(std::span<char *const> args) {
     __android_log_set_logger(inv.verbose ? __android_log_stderr_logger : SilentLogger);
     const bool usesDevice = (inv.command->options & kDeviceOptions) != 0;
     std::optional<std::string> root = usesDevice ? DeviceRootOf(inv) : std::nullopt;
+#if !CHARGER_HOST_BUILD
+    // The library of a device build opens the device's own paths whatever the
+    // root says: a command meant for a copy would change the device.
+    if (root) {
+        return UsageError(inv, std::string(inv.root ? "option --root" : "CHARGER_DEVICE_ROOT") +
+                                   ": a device build has no device root; it opens the device's "
+                                   "own paths");
+    }
+#endif
     std::string absoluteRoot;
     if (root) {
         if (int rc = PrepareDeviceRoot(*root, absoluteRoot); rc != kExitOk) return rc;
     }
+    if (inv.command->options & kEndsOnSignal) EndOnStopSignals();
     if (inv.sohService) {
         std::string values = absoluteRoot + "/" + kSohValuesFile;
         if (android::status_t status = RegisterSohFileService(values); status != android::OK) {

@@ -1,6 +1,5 @@
 #include "sample_pacer.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -26,25 +25,13 @@ timespec Duration(long long ns) {
 }  // namespace
 
 SamplePacer::SamplePacer(long long intervalMs)
-    : intervalNs_(intervalMs * kNsPerMs), startNs_(MonotonicNs()), nextNs_(startNs_) {
-    sigemptyset(&stop_);
-    sigaddset(&stop_, SIGINT);
-    sigaddset(&stop_, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stop_, nullptr);
-}
+    : intervalNs_(intervalMs * kNsPerMs), startNs_(MonotonicNs()), nextNs_(startNs_) {}
 
-bool SamplePacer::WaitForNext() {
+void SamplePacer::WaitForNext() {
     nextNs_ += intervalNs_;
-    for (;;) {
-        const long long now = MonotonicNs();
-        // A zero wait still takes a stop signal that is pending.
-        const timespec wait = Duration(nextNs_ > now ? nextNs_ - now : 0);
-        if (sigtimedwait(&stop_, nullptr, &wait) > 0) return false;
-        if (errno == EINTR) continue;  // another signal; the sample is still ahead
-        if (MonotonicNs() < nextNs_) continue;
-        if (MonotonicNs() - nextNs_ > intervalNs_) nextNs_ = MonotonicNs();
-        return true;
-    }
+    const timespec due = Duration(nextNs_);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr) == EINTR) {}
+    if (MonotonicNs() - nextNs_ > intervalNs_) nextNs_ = MonotonicNs();
 }
 
 long long SamplePacer::ElapsedMs() const { return (MonotonicNs() - startNs_) / kNsPerMs; }

@@ -42,11 +42,32 @@ class Fd {
     int mFd;
 };
 
+// open(2) of the values file that never blocks: a FIFO (or anything but a
+// regular file or a character device) is refused with ENXIO.
+int OpenValuesFile(const std::string &path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return -1;
+    struct stat st {};
+    int flags = -1;
+    int error = 0;
+    if (fstat(fd, &st) != 0 || (flags = fcntl(fd, F_GETFL)) < 0) {
+        error = errno;
+    } else if (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode)) {
+        error = ENXIO;
+    } else if (fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        error = errno;
+    }
+    if (error == 0) return fd;
+    close(fd);
+    errno = error;
+    return -1;
+}
+
 // The whole file; a missing file reads as empty, and one larger than
 // kMaxValuesFileSize (a link to /dev/zero, say) fails with -EFBIG.
 status_t ReadValuesFile(const std::string &path, std::string *text) {
     text->clear();
-    Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    Fd fd(OpenValuesFile(path));
     if (fd.get() < 0) return errno == ENOENT ? android::OK : ErrnoStatus();
     char buf[4096];
     for (;;) {

@@ -71,6 +71,31 @@ void RemoveStaleTemporaries(int folder, const char *name) {
 
 }  // namespace
 
+int OpenRootFile(int folder, const char *path, int flags) {
+    const int fd = openat(folder, path, flags | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st;
+    int fl = -1;
+    if (fstat(fd, &st) != 0 || (fl = fcntl(fd, F_GETFL)) < 0) {
+        const int saved = errno;
+        close(fd);
+        errno = saved;
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        close(fd);
+        errno = ENXIO;
+        return -1;
+    }
+    if ((flags & O_NONBLOCK) == 0 && fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) {
+        const int saved = errno;
+        close(fd);
+        errno = saved;
+        return -1;
+    }
+    return fd;
+}
+
 bool RootedPath(const char *relative, char *out, size_t outSize) {
     const char *root = getenv("CHARGER_DEVICE_ROOT");
     if (root == nullptr || root[0] == '\0' || relative == nullptr) return false;

@@ -10,6 +10,13 @@ namespace charger_host {
 // (a link to /dev/zero, say) is a failed read, never an endless one.
 inline constexpr size_t kMaxRootFileSize = 64 * 1024;
 
+// openat(2) of a file the stand-ins keep in the root, which must never block:
+// opened with O_NONBLOCK, then refused with ENXIO unless it is a regular
+// file, a character device or a directory (a FIFO would wait for a writer
+// forever), and handed back without O_NONBLOCK. O_CLOEXEC is added.
+// Returns the descriptor, or -1 with errno set.
+int OpenRootFile(int folder, const char *path, int flags);
+
 // Writes "<CHARGER_DEVICE_ROOT>/<relative>" into out. Returns false when the
 // variable is unset or empty, or when the path does not fit.
 bool RootedPath(const char *relative, char *out, size_t outSize);

@@ -18,7 +18,7 @@ namespace {
 // The whole file, read through folder; a missing file is empty. False for a
 // file that cannot be read or is larger than the stand-ins read.
 bool ReadFile(int folder, const char *name, std::string *out) {
-    int fd = openat(folder, name, O_RDONLY | O_CLOEXEC);
+    int fd = charger_host::OpenRootFile(folder, name, O_RDONLY);
     if (fd < 0) return errno == ENOENT;
     char buf[4096];
     ssize_t n;
@@ -67,7 +67,11 @@ extern "C" int property_get(const char *key, char *value, const char *default_va
     char path[PATH_MAX];
     int fd = -1;
     if (charger_host::RootedPath(kPropertiesFile, path, sizeof(path))) {
-        fd = open(path, O_RDONLY | O_CLOEXEC);
+        fd = charger_host::OpenRootFile(AT_FDCWD, path, O_RDONLY);
+        if (fd < 0 && errno == ENXIO) {  // a FIFO or the like: a failed read
+            value[0] = '\0';
+            return -1;
+        }
     }
     if (fd >= 0) {
         const size_t keyLen = strlen(key);

@@ -2,6 +2,8 @@
 // logger. The default logger writes logcat-style lines to stderr.
 #include <android/log.h>
 
+#include <errno.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -79,12 +81,14 @@ bool Shown(int prio, const char *tag) {
 }  // namespace
 
 extern "C" void __android_log_stderr_logger(const struct __android_log_message *m) {
-    if (m == nullptr || !Shown(m->priority, m->tag)) return;
+    if (m == nullptr) return;
+    // A line without a tag goes under the program's name, as on the platform.
+    const char *tag = m->tag != nullptr ? m->tag : program_invocation_short_name;
+    if (!Shown(m->priority, tag)) return;
     const char *text = m->message ? m->message : "";
     size_t len = strlen(text);
     if (len > 0 && text[len - 1] == '\n') --len;
-    fprintf(stderr, "%c/%s: %.*s\n", PriorityLetter(m->priority), m->tag ? m->tag : "",
-            static_cast<int>(len), text);
+    fprintf(stderr, "%c/%s: %.*s\n", PriorityLetter(m->priority), tag, static_cast<int>(len), text);
 }
 
 extern "C" void __android_log_logd_logger(const struct __android_log_message *m) {

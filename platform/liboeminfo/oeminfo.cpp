@@ -34,7 +34,7 @@ extern "C" int rmt_oeminfo_read(int id, int length, void *buffer) {
     if (id < 0 || length <= 0 || buffer == nullptr) return -1;
     char path[PATH_MAX];
     if (!RecordPath(id, path, sizeof(path))) return -1;
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    int fd = charger_host::OpenRootFile(AT_FDCWD, path, O_RDONLY);
     if (fd < 0) return -1;
     struct stat st;
     bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == length &&

@@ -13,6 +13,13 @@
 #include <thread>
 #include <vector>
 
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+
 #include "core/device_root.h"
 #include "core/kv_node.h"
 #include "support/device_root_fixture.h"
@@ -89,11 +96,12 @@ TEST_F(DeviceRootSeamTest, WriteOpensReplaceTheValueLikeAnAttribute) {
     int fd = KvOpenNode("/sys/class/kv_power/interface/iin", O_RDWR);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(write(fd, "0", 1), 1);
-    close(fd);
+    EXPECT_EQ(ReadNode("/sys/class/kv_power/interface/iin"), "1850\n");  // until the close
+    EXPECT_EQ(KvCloseNode(fd, 1), 0);
     EXPECT_EQ(ReadNode("/sys/class/kv_power/interface/iin"), "0");
     fd = KvOpenNode("/sys/class/kv_power/interface/iin", O_RDONLY);  // reads leave it alone
     ASSERT_GE(fd, 0);
-    close(fd);
+    EXPECT_EQ(KvCloseNode(fd, 0), 0);
     EXPECT_EQ(ReadNode("/sys/class/kv_power/interface/iin"), "0");
 }
 
@@ -132,6 +140,84 @@ TEST_F(DeviceRootSeamTest, ConcurrentWritesReplaceTheValueWhole) {
     EXPECT_EQ(broken, 0) << "of " << reads << " reads, first: " << testing::PrintToString(seen);
     const std::optional<std::string> last = ReadNode(kNode);
     EXPECT_TRUE(last == values[0] || last == values[1]) << last.value_or("(none)");
+}
+
+// The names in the node's folder other than the node itself.
+std::vector<std::string> Beside(const std::string &hostNode) {
+    std::vector<std::string> names;
+    const std::filesystem::path node(hostNode);
+    for (const auto &entry : std::filesystem::directory_iterator(node.parent_path())) {
+        if (entry.path() != node) names.push_back(entry.path().filename().string());
+    }
+    return names;
+}
+
+// A FIFO, a socket or another non-file at a node's place would block an open
+// or a read forever; it is refused at once, for reads and writes alike.
+TEST_F(DeviceRootSeamTest, RefusesAFifoWithoutBlocking) {
+    constexpr char kNode[] = "/sys/class/power_supply/battery/capacity";
+    MakeFifo(kNode);
+    for (int flags : {O_RDONLY, O_WRONLY, O_RDWR}) {
+        SCOPED_TRACE(flags);
+        EXPECT_EQ(charger_test::ForkedStatus([&] {
+                      errno = 0;
+                      const int fd = KvOpenNode(kNode, flags);
+                      return fd == -1 && errno == ENXIO ? 0 : 1;
+                  }),
+                  0);
+    }
+    EXPECT_EQ(charger_test::ForkedStatus([&] {
+                  char buf[KV_NODE_TEXT_SIZE] = {};
+                  int32_t value = 0;
+                  return KvPwrRead(kNode, buf) * 10 + KvPwrReadInt(kNode, &value);
+              }),
+              11);
+    EXPECT_EQ(
+        charger_test::ForkedStatus([&] { return KvPwrWriteStr(kNode, "1", KV_NODE_WRITE_ONLY); }),
+        1);
+}
+
+// A writer killed after its open, before or after its write, leaves the old
+// value; the next write of the node removes what it left.
+TEST_F(DeviceRootSeamTest, AKilledWriterLeavesTheOldValue) {
+    constexpr char kNode[] = "/sys/class/kv_power/interface/vterm_dec";
+    for (bool wrote : {false, true}) {
+        SCOPED_TRACE(wrote);
+        WriteNode(kNode, "4400\n");
+        EXPECT_EQ(charger_test::ForkedStatus([&] {
+                      const int fd = KvOpenNode(kNode, O_RDWR);
+                      if (fd < 0) return 1;
+                      if (wrote && write(fd, "50", 2) != 2) return 2;
+                      raise(SIGKILL);
+                      return 3;
+                  }),
+                  128 + SIGKILL);
+        EXPECT_EQ(ReadNode(kNode), "4400\n");
+        EXPECT_EQ(Beside(HostPath(kNode)).size(), 1u);  // the killed writer's file
+        EXPECT_EQ(KvPwrWriteStr(kNode, "50", KV_NODE_READ_WRITE), 0);
+        EXPECT_EQ(ReadNode(kNode), "50");
+        EXPECT_TRUE(Beside(HostPath(kNode)).empty())
+            << testing::PrintToString(Beside(HostPath(kNode)));
+    }
+}
+
+// A write that fails, or one closed without keeping it, changes nothing and
+// leaves nothing behind; the node keeps its permissions across a write.
+TEST_F(DeviceRootSeamTest, ADroppedWriteChangesNothing) {
+    constexpr char kNode[] = "/sys/class/kv_power/interface/iin";
+    WriteNode(kNode, "1850\n");
+    ASSERT_EQ(chmod(HostPath(kNode).c_str(), 0640), 0);
+    int fd = KvOpenNode(kNode, O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "7", 1), 1);
+    EXPECT_EQ(KvCloseNode(fd, 0), 0);
+    EXPECT_EQ(ReadNode(kNode), "1850\n");
+    EXPECT_TRUE(Beside(HostPath(kNode)).empty());
+    EXPECT_EQ(KvPwrWrite(kNode, 7), 0);
+    struct stat st {};
+    ASSERT_EQ(stat(HostPath(kNode).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(ReadNode(kNode), "7");
 }
 
 }  // namespace

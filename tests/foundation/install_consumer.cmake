@@ -49,6 +49,26 @@ set(ENV{CHARGER_DEVICE_ROOT} ${WORK_DIR}/phone)
 unset(ENV{LD_LIBRARY_PATH})
 
 run(${CMAKE_CMD} --install ${BUILD_DIR} --prefix ${prefix})
+# The library under its versioned names; the host stand-ins only in their own
+# folder, never among the prefix's libraries where their generic names would
+# shadow real ones.
+foreach(name lib_charger_interface.so lib_charger_interface.so.1)
+  if(NOT EXISTS ${prefix}/${LIBDIR}/${name})
+    message(FATAL_ERROR "the installed library has no ${name}")
+  endif()
+endforeach()
+foreach(standin log cutils utils binder oeminfo)
+  if(EXISTS ${prefix}/${LIBDIR}/lib${standin}.so)
+    message(FATAL_ERROR "lib${standin}.so is installed in ${prefix}/${LIBDIR} itself")
+  endif()
+  if(WITH_STANDINS AND NOT EXISTS ${prefix}/${LIBDIR}/charger_interface/lib${standin}.so)
+    message(FATAL_ERROR "lib${standin}.so is not in ${prefix}/${LIBDIR}/charger_interface")
+  endif()
+endforeach()
+file(READ ${prefix}/${LIBDIR}/pkgconfig/charger_interface.pc pc_file)
+if(pc_file MATCHES "//")
+  message(FATAL_ERROR "the pkg-config file's paths are not clean:\n${pc_file}")
+endif()
 # The consumer is built with the same sanitizer flags as the library.
 run(${CMAKE_CMD} -S ${CONSUMER_DIR} -B ${WORK_DIR}/consumer -DCMAKE_PREFIX_PATH=${prefix}
     ${toolchain} -DCMAKE_C_COMPILER=${C_COMPILER} "-DCMAKE_C_FLAGS=${CONSUMER_C_FLAGS}"
@@ -84,6 +104,15 @@ run(${emulator} ${prefix}/${BINDIR}/chargerctl --version)
 expect_output("chargerctl --version" "^chargerctl [0-9]+\\.[0-9]+\\.[0-9]+\n")
 run(${emulator} ${prefix}/${BINDIR}/chargerctl status)
 expect_output("chargerctl status" "charge level: +87 %\n")
+# The installed simulated phones, copied, are device roots (README).
+foreach(device phone fold)
+  set(copy ${WORK_DIR}/installed-${device})
+  file(COPY ${prefix}/${DATADIR}/charger_interface/sim/${device}/ DESTINATION ${copy})
+  run(${emulator} ${prefix}/${BINDIR}/chargerctl --root ${copy} set iin 1500)
+  expect_output("chargerctl set on the installed ${device}" "^iin: ok\n$")
+  run(${emulator} ${prefix}/${BINDIR}/chargerctl --root ${copy} get Battery_SN)
+  expect_output("chargerctl get on the installed ${device}" "^Battery_SN: [^\n]")
+endforeach()
 file(READ ${prefix}/${MANDIR}/man1/chargerctl.1 man_page)
 if(NOT man_page MATCHES "\n\\.TH CHARGERCTL \"1\"" OR NOT man_page MATCHES "Command watch:")
   message(FATAL_ERROR "the installed man page is not chargerctl's")

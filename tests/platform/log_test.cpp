@@ -1,6 +1,7 @@
 // The liblog stand-in: loggers receive every line; the default logger writes
 // logcat-style lines filtered by ANDROID_LOG_TAGS.
 #include <android/log.h>
+#include <errno.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -63,19 +64,23 @@ std::string DefaultLoggerOutput(const char *tagsEnv) {
     return out;
 }
 
+// A line without a tag carries the program's name, and is filtered under it.
 TEST(LogStandIn, DefaultLoggerFormatsAndFilters) {
+    const std::string program = program_invocation_short_name;
+    const std::string untagged = "E/" + program + ": KvCommGetPowerState: testScene error\n";
+    const std::string ownSilenced = "*:v " + program + ":s";
     struct Case {
         const char *tags;
-        const char *expected;
+        std::string expected;
     } cases[] = {
-        {nullptr,
-         "E/: KvCommGetPowerState: testScene error\nI/SOH_OPERATION: info line\nW/other: no "
-         "newline\n"},
+        {nullptr, untagged + "I/SOH_OPERATION: info line\nW/other: no newline\n"},
         {"*:s", ""},
-        {"*:e", "E/: KvCommGetPowerState: testScene error\n"},
+        {"*:e", untagged},
         {"*:s SOH_OPERATION:i", "I/SOH_OPERATION: info line\n"},
-        {"*:w other:s", "E/: KvCommGetPowerState: testScene error\n"},
+        {"*:w other:s", untagged},
+        {ownSilenced.c_str(), "I/SOH_OPERATION: info line\nW/other: no newline\n"},
     };
+    ASSERT_FALSE(program.empty());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.tags ? c.tags : "(unset)");
         EXPECT_EQ(DefaultLoggerOutput(c.tags), c.expected);

@@ -176,4 +176,15 @@ TEST_F(OemInfoTest, PlantedLinksAreNeitherFollowedNorKept) {
     fs::remove_all(outside);
 }
 
+// A FIFO in a record's place is a failed read at once, not a wait for a
+// writer that never comes.
+TEST_F(OemInfoTest, AFifoRecordFailsWithoutBlocking) {
+    MakeFifo("/oeminfo/12");
+    EXPECT_EQ(charger_test::ForkedStatus([] {
+                  unsigned char record[260] = {};
+                  return rmt_oeminfo_read(12, sizeof(record), record) == -1 ? 0 : 1;
+              }),
+              0);
+}
+
 }  // namespace

@@ -180,6 +180,21 @@ TEST_F(PropertiesTest, OversizedFileIsAFailedRead) {
     EXPECT_EQ(property_set("b", "2"), -1);
 }
 
+// A FIFO as the properties file is a failed read at once, for the lookup and
+// for a setter, which leaves it in place.
+TEST_F(PropertiesTest, AFifoIsAFailedReadWithoutBlocking) {
+    MakeFifo("/properties");
+    EXPECT_EQ(charger_test::ForkedStatus([] {
+                  char value[PROPERTY_VALUE_MAX] = "x";
+                  const bool got =
+                      property_get("vendor.soh_service", value, "stop") == -1 && value[0] == '\0';
+                  return (got ? 0 : 1) +
+                         (property_set("vendor.soh_service", "start") == -1 ? 0 : 2);
+              }),
+              0);
+    EXPECT_TRUE(fs::is_fifo(HostPath("/properties")));
+}
+
 TEST(PropertiesNoRoot, UnsetRootGivesDefaults) {
     unsetenv("CHARGER_DEVICE_ROOT");
     char value[PROPERTY_VALUE_MAX];

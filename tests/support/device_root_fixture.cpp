@@ -1,8 +1,13 @@
 #include "support/device_root_fixture.h"
 
+#include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -83,6 +88,32 @@ void DeviceRootTest::MakeUnwritable(std::string_view devicePath) {
     fs::remove_all(path, ec);
     fs::create_directories(fs::path(path).parent_path());
     fs::create_symlink("/dev/full", path);
+}
+
+void DeviceRootTest::MakeFifo(std::string_view devicePath) {
+    std::string path = HostPath(devicePath);
+    std::error_code ec;
+    fs::remove_all(path, ec);
+    fs::create_directories(fs::path(path).parent_path());
+    ASSERT_EQ(mkfifo(path.c_str(), 0644), 0) << path;
+}
+
+int ForkedStatus(const std::function<int()> &body, int timeoutMs) {
+    fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) _exit(body());
+    if (pid < 0) return -2;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        usleep(5000);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 void DeviceRootTest::SetProperty(std::string_view key, std::string_view value) {

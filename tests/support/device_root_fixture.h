@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +34,7 @@ class DeviceRootTest : public ::testing::Test {
     void MakeMissing(std::string_view devicePath);     // open fails
     void MakeUnreadable(std::string_view devicePath);  // opens, read fails (a directory)
     void MakeUnwritable(std::string_view devicePath);  // opens for writing, write fails (/dev/full)
+    void MakeFifo(std::string_view devicePath);        // an open or a read would block forever
 
     // The simulated device's system properties (the root's "properties" file).
     void SetProperty(std::string_view key, std::string_view value);
@@ -48,6 +50,11 @@ class DeviceRootTest : public ::testing::Test {
     std::string root_;
     std::unique_ptr<LogCapture> logs_;
 };
+
+// Runs body in a forked child and returns its exit status (128 + the signal
+// that ended it), or -1 when it had not ended within timeoutMs: the child,
+// blocked, is then killed.
+int ForkedStatus(const std::function<int()> &body, int timeoutMs = 2000);
 
 // Writes bytes to a host path, creating its directories.
 void WriteHostFile(const std::string &path, std::string_view content);

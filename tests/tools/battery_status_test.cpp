@@ -158,7 +158,6 @@ TEST(BatteryStatus, FiguresFollowTheirScenesValues) {
         {KvSceneId::kChargerOnline, "0", "charger online", "no", "false"},
         {KvSceneId::kChargerType, "10", "charger type", "10 (direct-charge adaptor)", "10"},
         {KvSceneId::kChargerType, "12", "charger type", "12 (SC direct-charge adaptor)", "12"},
-        {KvSceneId::kChargerType, "5", "charger type", "5", "5"},
         {KvSceneId::kBattCycle, " 7 \n", "cycle count", "7", "7"},
         {KvSceneId::kBattBrand, "q\"b\\s\x01\n", "brand", "q\"b\\\\s\\x01",
          "\"q\\\"b\\\\s\\u0001\""},
@@ -226,6 +225,8 @@ TEST(BatteryStatus, AFigureWithoutAUsableValueIsUnavailable) {
          "",
          {"serial number"},
          "MainBattery_SN_OemInfo: no value"},
+        // The library's answer when its type node cannot be read: no type.
+        {KvSceneId::kChargerType, 0, "5", {"charger type"}, "charger_type: 5, unknown"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.reason) + " <- " + c.value);

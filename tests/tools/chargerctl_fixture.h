@@ -44,6 +44,7 @@ class ChargerctlTest : public ::testing::Test {
     virtual const char *Staged() const { return SIM_PHONE_ROOT; }
 
     void SetUp() override {
+        setenv("LC_ALL", "C.UTF-8", 1);  // the units as a UTF-8 terminal shows them
         std::string tmpl = (fs::temp_directory_path() / "chargerctl-XXXXXX").string();
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         dir_ = tmpl;

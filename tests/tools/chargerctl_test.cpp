@@ -1,9 +1,12 @@
 // chargerctl run as a program against a fresh copy of the staged phone.
 #include <stdlib.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -166,8 +169,8 @@ TEST_F(ChargerctlTest, GetReportsTheLibraryCodeAndGoesOn) {
 // Under -v the library's lines pass ANDROID_LOG_TAGS as in any program using
 // the library; without it they are silenced whatever the variable says.
 TEST_F(ChargerctlTest, LibraryLogOnlyWithVerboseAndAsAndroidLogTagsFilters) {
-    constexpr char kError[] = "E/: [KvCommGetPowerState] testScene: soh_board_status\n";
-    constexpr char kInfo[] = "I/: KvGetSohBoardStatus get vendor.soh_board_status ok 0\n";
+    constexpr char kError[] = "E/chargerctl: [KvCommGetPowerState] testScene: soh_board_status\n";
+    constexpr char kInfo[] = "I/chargerctl: KvGetSohBoardStatus get vendor.soh_board_status ok 0\n";
     struct Case {
         const char *tags;  // nullptr: unset
         bool verbose;
@@ -354,9 +357,6 @@ TEST_F(ChargerctlTest, RefusedSetWritesNothing) {
         {{"--root", "{root}", "set", "iin", "-1"},
          1,
          "iin: error 3 (an unknown scene, a bad value, or a failed write system call)\n"},
-        {{"--root", "{root}", "set", "ibat", "5"},
-         1,
-         "ibat: error 1 (a node failed to open, or an operation or a read case failed)\n"},
     };
     const std::map<std::string, std::string> before = Snapshot();
     for (const Case &c : cases) {
@@ -366,6 +366,151 @@ TEST_F(ChargerctlTest, RefusedSetWritesNothing) {
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(Snapshot(), before);
     }
+}
+
+// Sets an environment variable for the programs a test runs, until its end.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char *name, const char *value) : name_(name) {
+        if (const char *old = getenv(name)) old_ = old;
+        setenv(name, value, 1);
+    }
+    ~ScopedEnv() {
+        if (old_) {
+            setenv(name_, old_->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+    ScopedEnv(const ScopedEnv &) = delete;
+    ScopedEnv &operator=(const ScopedEnv &) = delete;
+
+  private:
+    const char *name_;
+    std::optional<std::string> old_;
+};
+
+// A scene read or written in a direction it does not have is refused with a
+// message naming its direction, before the library is called.
+TEST_F(ChargerctlTest, RefusesAScenesMissingDirection) {
+    struct Case {
+        std::vector<std::string> args;
+        const char *message;
+    };
+    const Case cases[] = {
+        {{"set", "capacity", "50"},
+         "chargerctl: scene 'capacity' is read-only: it has no write handler (see 'chargerctl "
+         "scenes')\n"},
+        {{"set", "ibat", "5"}, "scene 'ibat' is read-only"},
+        {{"get", "capacity", "hiz"},
+         "chargerctl: scene 'hiz' is write-only: it has no read case (see 'chargerctl "
+         "scenes')\n"},
+        {{"get", "--json", "hiz"}, "scene 'hiz' is write-only"},
+        {{"watch", "hiz", "--count", "1"}, "scene 'hiz' is write-only"},
+    };
+    const ScopedEnv logs("ANDROID_LOG_TAGS", "*:v");  // a library call would show
+    const std::map<std::string, std::string> before = Snapshot();
+    for (const Case &c : cases) {
+        std::vector<std::string> args = {"-v", "--root", "{root}"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        tools_test::RunResult r = Chargerctl(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");  // not even the readable scene before it
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("E/"), std::string::npos) << "the library was called: " << r.err;
+        EXPECT_EQ(Snapshot(), before);
+    }
+}
+
+// getopt_long: short options combine, long ones take "=VALUE" or the next
+// argument, options stand anywhere, a negative number stays an operand.
+TEST_F(ChargerctlTest, OptionsCombineAndStandAnywhere) {
+    const ScopedEnv logs("ANDROID_LOG_TAGS", "*:v");
+    tools_test::RunResult help = Chargerctl({"-vh"});
+    EXPECT_EQ(help.status, 0) << help.err;
+    EXPECT_EQ(help.out, Chargerctl({"--help"}).out);
+    tools_test::RunResult get = Chargerctl({"get", "capacity", "--root={root}", "-v"});
+    EXPECT_EQ(get.status, 0) << get.err;
+    EXPECT_EQ(get.out, "capacity: 87\n");
+    EXPECT_NE(get.err.find("E/chargerctl: [KvCommGetPowerState] testScene: capacity\n"),
+              std::string::npos)
+        << get.err;
+    tools_test::RunResult negative = Chargerctl({"--root", "{root}", "set", "iin", "-1"});
+    EXPECT_EQ(negative.status, 1) << negative.err;
+    for (const std::vector<std::string> &bad :
+         {std::vector<std::string>{"-vx", "scenes"}, {"--verbose=1", "scenes"}}) {
+        tools_test::RunResult r = Chargerctl(bad);
+        EXPECT_EQ(r.status, 2) << bad[0];
+        EXPECT_NE(r.err.find("unknown option '-"), std::string::npos) << r.err;
+    }
+}
+
+// A device build's tool refuses a device root, from --root or from the
+// environment, instead of letting its library open the device's own paths.
+#ifdef CHARGERCTL_DEVICE_MODE_PATH
+TEST_F(ChargerctlTest, DeviceBuildRefusesADeviceRoot) {
+    const std::map<std::string, std::string> before = Snapshot();
+    tools_test::RunResult option = tools_test::Run(
+        CHARGERCTL_DEVICE_MODE_PATH, WithRoot({"--root", "{root}", "set", "iin", "7"}));
+    EXPECT_EQ(option.status, 2);
+    EXPECT_EQ(option.out, "");
+    EXPECT_NE(option.err.find("chargerctl: option --root: a device build has no device root"),
+              std::string::npos)
+        << option.err;
+    setenv("CHARGER_DEVICE_ROOT", root_.c_str(), 1);
+    tools_test::RunResult env = tools_test::Run(CHARGERCTL_DEVICE_MODE_PATH, {"get", "capacity"});
+    tools_test::RunResult scenes = tools_test::Run(CHARGERCTL_DEVICE_MODE_PATH, {"scenes"});
+    unsetenv("CHARGER_DEVICE_ROOT");
+    EXPECT_EQ(env.status, 2);
+    EXPECT_EQ(env.out, "");
+    EXPECT_NE(env.err.find("chargerctl: CHARGER_DEVICE_ROOT: a device build has no device root"),
+              std::string::npos)
+        << env.err;
+    EXPECT_EQ(scenes.status, 0) << scenes.err;  // no device is used
+    EXPECT_EQ(Snapshot(), before);
+}
+#endif
+
+// sim/phone copied by hand, without the OEM records the build stages from
+// its oeminfo.txt, is refused with what is missing.
+TEST_F(ChargerctlTest, AnUnstagedPhoneSaysWhatIsMissing) {
+    const std::string copy = dir_ + "/by-hand";
+    fs::copy(SIM_PHONE_SOURCE, copy, fs::copy_options::recursive);
+    tools_test::RunResult r = Chargerctl({"--root", copy, "get", "capacity"});
+    EXPECT_EQ(r.status, 4);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("has oeminfo.txt but no oeminfo/ folder of OEM records"),
+              std::string::npos)
+        << r.err;
+}
+
+// A FIFO in a node's place fails that scene at once instead of hanging.
+TEST_F(ChargerctlTest, AFifoNodeFailsAtOnce) {
+    RemoveNode("/sys/class/power_supply/battery/capacity");
+    ASSERT_EQ(mkfifo((root_ + "/sys/class/power_supply/battery/capacity").c_str(), 0644), 0);
+    tools_test::Child get(CHARGERCTL_PATH,
+                          WithRoot({"--root", "{root}", "get", "capacity", "batt_temp"}));
+    tools_test::RunResult r = get.Wait(2000);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out,
+              "capacity: error 1 (a node failed to open, or an operation or a read case "
+              "failed)\nbatt_temp: 305\n");
+}
+
+// Units fall back to ASCII where the locale's character set is not UTF-8.
+TEST_F(ChargerctlTest, UnitsInAsciiOutsideUtf8) {
+    tools_test::RunResult utf8 = Chargerctl({"--root", "{root}", "status"});  // the fixture's
+    const ScopedEnv ascii7("LC_ALL", "C");
+    tools_test::RunResult ascii = Chargerctl({"--root", "{root}", "status"});
+    tools_test::RunResult help = Chargerctl({"status", "--help"});
+    EXPECT_NE(ascii.out.find("30.5 deg C\n"), std::string::npos) << ascii.out;
+    EXPECT_NE(help.out.find("in V from uV"), std::string::npos) << help.out;
+    for (const std::string &text : {ascii.out, help.out}) {
+        EXPECT_TRUE(std::all_of(text.begin(), text.end(),
+                                [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
+    }
+    EXPECT_NE(utf8.out.find("30.5 \u00b0C\n"), std::string::npos) << utf8.out;
 }
 
 TEST_F(ChargerctlTest, EveryDirectWriteLandsInItsNode) {

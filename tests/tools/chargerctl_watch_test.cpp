@@ -2,9 +2,13 @@
 // between samples: change lines, JSON lines and CSV rows, --count and the stop
 // on a signal.
 #include <signal.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -134,7 +138,7 @@ TEST_F(WatchTest, CsvHasARowPerSample) {
     }
 }
 
-TEST_F(WatchTest, StopsOnSigintOrSigtermWithStatusZero) {
+TEST_F(WatchTest, StopsOnSigintOrSigtermWith128PlusTheSignal) {
     for (int signal : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(strsignal(signal));
         tools_test::Child watch = Watch({"capacity", "--csv", "--interval", "0.2"});
@@ -143,12 +147,52 @@ TEST_F(WatchTest, StopsOnSigintOrSigtermWithStatusZero) {
         ASSERT_TRUE(watch.ReadLine(row));  // it runs and has written a sample
         watch.Signal(signal);
         tools_test::RunResult r = watch.Wait();
-        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.status, 128 + signal) << r.err;
         EXPECT_EQ(r.err, "");
         for (const std::string &line : Lines(r.out)) {
             EXPECT_TRUE(std::regex_match(line, std::regex(R"(\S+,\d+\.\d{3},87)"))) << line;
         }
         EXPECT_TRUE(r.out.empty() || r.out.back() == '\n') << "whole rows only";
+    }
+}
+
+// A node whose read blocks, as a driver's can: a pseudo-terminal master,
+// whose read waits for output that never comes. False where there is none.
+bool MakeBlockingNode(const std::string &hostPath) {
+    if (access("/dev/ptmx", R_OK | W_OK) != 0) return false;
+    std::filesystem::remove(hostPath);
+    std::filesystem::create_symlink("/dev/ptmx", hostPath);
+    return true;
+}
+
+// SIGINT or SIGTERM ends get and watch at once even while a read blocks,
+// with 128 + the signal, and what was printed before is whole lines.
+TEST_F(WatchTest, ASignalEndsABlockedRead) {
+    struct Case {
+        std::vector<std::string> args;
+        int signal;
+        const char *before;  // the lines written before the blocked read
+    };
+    const Case cases[] = {
+        {{"get", "batt_temp", "capacity"}, SIGINT, "batt_temp: 305\n"},
+        {{"get", "--json", "capacity"}, SIGTERM, ""},
+        {{"watch", "capacity", "--csv"}, SIGINT, "time,elapsed_s,capacity\n"},
+        {{"status"}, SIGINT, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        if (!MakeBlockingNode(root_ + kCapacity)) GTEST_SKIP() << "no /dev/ptmx";
+        std::vector<std::string> args = {"--root", "{root}"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        tools_test::Child child(CHARGERCTL_PATH, WithRoot(args));
+        std::this_thread::sleep_for(std::chrono::seconds(1));  // into the blocked read
+        const auto sent = std::chrono::steady_clock::now();
+        child.Signal(c.signal);
+        tools_test::RunResult r = child.Wait(1000);
+        const auto took = std::chrono::steady_clock::now() - sent;
+        EXPECT_EQ(r.status, 128 + c.signal) << r.err;
+        EXPECT_LT(took, std::chrono::seconds(1));
+        EXPECT_EQ(r.out, c.before);
     }
 }
 

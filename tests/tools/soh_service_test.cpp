@@ -112,6 +112,16 @@ TEST_F(SohFileServiceTest, ReadWithoutFileIsEmptyAndUnreadableFileFails) {
     EXPECT_NE(Read("smart_charging", &value), android::OK);
 }
 
+// A FIFO as the values file fails the read at once.
+TEST_F(SohFileServiceTest, AFifoValuesFileFailsWithoutBlocking) {
+    MakeFifo(kValues);
+    EXPECT_EQ(charger_test::ForkedStatus([this] {
+                  std::string value = "unset";
+                  return Read("smart_charging", &value) != android::OK ? 0 : 1;
+              }),
+              0);
+}
+
 // A values file larger than the service reads, /dev/zero above all, fails
 // both transactions at once and is left as it is.
 TEST_F(SohFileServiceTest, OversizedFileFailsBothTransactions) {
