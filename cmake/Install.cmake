@@ -34,9 +34,15 @@ if(CHARGER_HOST_BUILD)
   set(CHARGER_PC_LIBS_PRIVATE
     "Libs.private: -L\${libdir}/charger_interface -llog -lcutils -lbinder -lutils -loeminfo")
 endif()
-file(RELATIVE_PATH CHARGER_PC_TO_PREFIX "/root/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/root")
-string(REGEX REPLACE "/+$" "" CHARGER_PC_TO_PREFIX "${CHARGER_PC_TO_PREFIX}")
-configure_file(cmake/charger_interface.pc.in ${CMAKE_CURRENT_BINARY_DIR}/charger_interface.pc @ONLY)
+# It names the prefix it is installed to, filled in at install time (cmake
+# --install --prefix need not be the configured prefix), so that its flags are
+# plain paths; pkgconf's --define-prefix finds a tree that was moved.
+set(CHARGER_PC_PREFIX "@CHARGER_PC_PREFIX@")
+configure_file(cmake/charger_interface.pc.in ${CMAKE_CURRENT_BINARY_DIR}/charger_interface.pc.in @ONLY)
+install(CODE "
+  set(CHARGER_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
+  configure_file(\"${CMAKE_CURRENT_BINARY_DIR}/charger_interface.pc.in\"
+                 \"${CMAKE_CURRENT_BINARY_DIR}/charger_interface.pc\" @ONLY)")
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/charger_interface.pc
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 

@@ -66,7 +66,7 @@ foreach(standin log cutils utils binder oeminfo)
   endif()
 endforeach()
 file(READ ${prefix}/${LIBDIR}/pkgconfig/charger_interface.pc pc_file)
-if(pc_file MATCHES "//")
+if(NOT pc_file MATCHES "prefix=${prefix}\n" OR pc_file MATCHES "//|/\\.\\./")
   message(FATAL_ERROR "the pkg-config file's paths are not clean:\n${pc_file}")
 endif()
 # The consumer is built with the same sanitizer flags as the library.
@@ -95,6 +95,16 @@ run(${emulator} ${WORK_DIR}/app_pc)
 expect_output("pkg-config app" "^capacity: 87\n$")
 run(${emulator} ${WORK_DIR}/consumer_pc)
 expect_output("pkg-config consumer" "capacity=87")
+
+# A moved tree: pkgconf's --define-prefix takes the prefix from where the file is.
+file(COPY ${prefix}/ DESTINATION ${WORK_DIR}/moved)
+set(ENV{PKG_CONFIG_PATH} "${WORK_DIR}/moved/${LIBDIR}/pkgconfig")
+execute_process(COMMAND pkg-config --define-prefix --cflags --libs charger_interface
+  OUTPUT_VARIABLE moved_flags RESULT_VARIABLE rc OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT rc EQUAL 0 OR NOT moved_flags MATCHES "-L${WORK_DIR}/moved/${LIBDIR} "
+   OR moved_flags MATCHES "${prefix}/")
+  message(FATAL_ERROR "pkg-config --define-prefix does not follow the moved tree: ${moved_flags}")
+endif()
 
 # chargerctl, its man page and its bash completion.
 if(NOT WITH_CHARGERCTL)
