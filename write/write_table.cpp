@@ -5,6 +5,47 @@
 #include "core/node_list.h"
 #include "write/kv_write.h"
 
+// The handlers, by the file that defines them. The table is their one
+// caller, so they are declared here and nowhere else.
+
+// Integer handlers (node_writes.cpp).
+int KvWriteNodeValue(const KvWriteScene &scene, int32_t value);
+int KvSetLdo(const KvWriteScene &scene, int32_t value);
+
+// Text handlers (text_writes.cpp).
+int KvWriteNodeText(const KvWriteScene &scene, const char *testScene, const char *value);
+int KvSetOtgDisable(const KvWriteScene &scene, const char *testScene, const char *value);
+int KvSohPassThrough(const KvWriteScene &scene, const char *testScene, const char *value);
+int KvWriteTuning(const KvWriteScene &scene, const char *testScene, const char *value);
+int KvSetChargerLimit(const KvWriteScene &scene, const char *testScene, const char *value);
+int KvReportDmd(const KvWriteScene &scene, const char *testScene, const char *value);
+int KvSetFgIndex(const KvWriteScene &scene, const char *testScene, const char *value);
+
+// Running-test writes with parameters, ship mode and the repair records
+// (test_writes.cpp).
+int KvPwrSocControl(const KvWriteScene &scene, const char *testScene, const char *value);
+int KvSetShipmode(const KvWriteScene &scene, const char *testScene, const char *value);
+int KvSetStandbyTest(const KvWriteScene &scene, const char *testScene, const char *value);
+int KvSetAcrRtDetect(const KvWriteScene &scene, int32_t value);
+int KvPwrSetFgAux2Repair(const KvWriteScene &scene, const char *testScene, const char *value);
+int KvPwrSetBoardChangedState(const KvWriteScene &scene, const char *testScene, const char *value);
+
+// Thermal limit writes (thermal_writes.cpp).
+int KvSetIinThermal(const KvWriteScene &scene, const char *testScene, const char *value);
+int KvSetThermalReason(const KvWriteScene &scene, const char *testScene, const char *value);
+
+// Charge-path switching (charge_path.cpp).
+int KvSetChargeEnable(const KvWriteScene &scene, int32_t value);
+int KvSetHiz(const KvWriteScene &scene, int32_t value);
+int KvSetAdaptorOnline(const KvWriteScene &scene, int32_t value);
+int KvSetRtChargeMode(const KvWriteScene &scene, int32_t value);
+int KvSetBuckChrgOnly(const KvWriteScene &scene, int32_t value);
+int KvSetAuxBuckChrgOnly(const KvWriteScene &scene, int32_t value);
+int KvSetDisableHighVoltCharge(const KvWriteScene &scene, int32_t value);
+int KvSetQ4Discharge(const KvWriteScene &scene, const char *testScene, const char *value);
+int KvSetHvdcMmiTest(const KvWriteScene &scene, const char *testScene, const char *value);
+int KvSetHscMmiTest(const KvWriteScene &scene, const char *testScene, const char *value);
+
 namespace {
 
 using enum KvSceneId;
