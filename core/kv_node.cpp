@@ -10,13 +10,11 @@
 #include "core/device_root.h"
 #include "core/kv_codes.h"
 #include "core/kv_log.h"
+#include "core/kv_number.h"
 
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// atoi's blanks: space, \t, \n, \v, \f, \r.
-bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // One open, one read of up to 1024 bytes, one close; name heads the messages.
 int ReadText(const char *name, const char *path, char *out) {
@@ -69,21 +67,14 @@ int WriteBytes(const char *name, const char *path, int mode, const char *data, s
 
 extern "C" {
 
+// The strict parser without its sign: the text must begin with a digit.
 bool KvParseDigits(const char *text, int32_t *value) {
-    if (text == nullptr || text[0] == '\0') return false;
-    int64_t v = 0;
-    for (const char *p = text; *p != '\0'; ++p) {
-        if (!IsDigit(*p)) return false;
-        v = v * 10 + (*p - '0');
-        if (v > INT32_MAX) return false;
-    }
-    *value = static_cast<int32_t>(v);
-    return true;
+    return text != nullptr && IsDigit(text[0]) && KvParseDecimalInt(text, value);
 }
 
 int32_t KvParseLeadingInt(const char *text) {
     const char *p = text;
-    while (IsBlank(*p)) ++p;
+    while (KvIsBlank(*p)) ++p;
     bool negative = *p == '-';
     if (*p == '-' || *p == '+') ++p;
     int64_t v = 0;

@@ -16,18 +16,19 @@
 #include "core/kv_codes.h"
 #include "core/kv_log.h"
 #include "core/kv_node.h"
+#include "core/node_list.h"
 #include "write/kv_write.h"
 
 namespace {
 
-constexpr char kEnableChargerPath[] = "/sys/class/kv_power/interface/enable_charger";
-constexpr char kWatchdogPath[] = "/sys/class/kv_power/charger/charge_data/shutdown_watchdog";
-constexpr char kEnableHizPath[] = "/sys/class/kv_power/charger/charge_data/enable_hiz";
-constexpr char kQ4StartPath[] = "/sys/class/kv_power/charger/charge_data/q4_test_start_flag";
-constexpr char kPlugUsbPath[] = "/sys/class/kv_power/charger/charge_data/plugusb";
-constexpr char kUsbGadgetPath[] = "/sys/class/android_usb/android0/release_wakelock";
-constexpr char kIinThermalPath[] = "/sys/class/kv_power/interface/iin_thermal";
-constexpr char kDcMmiStatusPath[] = "/sys/devices/platform/zunra_ptst/dc_mmi/test_status";
+constexpr const char *kEnableChargerPath = kv::NodePath(KvNode::kEnableCharger);
+constexpr const char *kWatchdogPath = kv::NodePath(KvNode::kShutdownWatchdog);
+constexpr const char *kEnableHizPath = kv::NodePath(KvNode::kEnableHiz);
+constexpr const char *kQ4StartPath = kv::NodePath(KvNode::kQ4TestStartFlag);
+constexpr const char *kPlugUsbPath = kv::NodePath(KvNode::kPlugUsb);
+constexpr const char *kUsbGadgetPath = kv::NodePath(KvNode::kReleaseWakelock);
+constexpr const char *kIinThermalPath = kv::NodePath(KvNode::kIinThermal);
+constexpr const char *kDcMmiStatusPath = kv::NodePath(KvNode::kDcMmiTestStatus);
 
 // Path words besides the charge modes' names.
 constexpr char kAll[] = "all";

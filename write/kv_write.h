@@ -55,27 +55,11 @@ int KvSetPwrState(int32_t sceneId, int32_t value);
 
 }  // extern "C"
 
-// Integer handlers (node_writes.cpp).
-int KvWriteNodeValue(const KvWriteScene &scene, int32_t value);
-int KvSetLdo(const KvWriteScene &scene, int32_t value);
+// The handlers themselves are declared next to the table that names them
+// (write_table.cpp).
 
-// Text handlers (text_writes.cpp).
-int KvWriteNodeText(const KvWriteScene &scene, const char *testScene, const char *value);
-int KvSetOtgDisable(const KvWriteScene &scene, const char *testScene, const char *value);
-int KvSohPassThrough(const KvWriteScene &scene, const char *testScene, const char *value);
-int KvWriteTuning(const KvWriteScene &scene, const char *testScene, const char *value);
-int KvSetChargerLimit(const KvWriteScene &scene, const char *testScene, const char *value);
-int KvReportDmd(const KvWriteScene &scene, const char *testScene, const char *value);
-int KvSetFgIndex(const KvWriteScene &scene, const char *testScene, const char *value);
-
-// Running-test writes with parameters, ship mode and the repair records
+// The value conversions of the ship-mode and standby-test writes
 // (test_writes.cpp).
-int KvPwrSocControl(const KvWriteScene &scene, const char *testScene, const char *value);
-int KvSetShipmode(const KvWriteScene &scene, const char *testScene, const char *value);
-int KvSetStandbyTest(const KvWriteScene &scene, const char *testScene, const char *value);
-int KvSetAcrRtDetect(const KvWriteScene &scene, int32_t value);
-int KvPwrSetFgAux2Repair(const KvWriteScene &scene, const char *testScene, const char *value);
-int KvPwrSetBoardChangedState(const KvWriteScene &scene, const char *testScene, const char *value);
 extern "C" {
 // The number a ship-mode value "module#delay" writes: the delay, or -1 for a
 // value of 10 characters or more or a field of 5 or more.
@@ -85,19 +69,3 @@ int32_t KvConverseShipmodeValue(const char *value);
 // more or a field of 8 or more).
 int32_t KvConverseStandbyTestValue(const char *value);
 }
-
-// Thermal limit writes (thermal_writes.cpp).
-int KvSetIinThermal(const KvWriteScene &scene, const char *testScene, const char *value);
-int KvSetThermalReason(const KvWriteScene &scene, const char *testScene, const char *value);
-
-// Charge-path switching (charge_path.cpp).
-int KvSetChargeEnable(const KvWriteScene &scene, int32_t value);
-int KvSetHiz(const KvWriteScene &scene, int32_t value);
-int KvSetAdaptorOnline(const KvWriteScene &scene, int32_t value);
-int KvSetRtChargeMode(const KvWriteScene &scene, int32_t value);
-int KvSetBuckChrgOnly(const KvWriteScene &scene, int32_t value);
-int KvSetAuxBuckChrgOnly(const KvWriteScene &scene, int32_t value);
-int KvSetDisableHighVoltCharge(const KvWriteScene &scene, int32_t value);
-int KvSetQ4Discharge(const KvWriteScene &scene, const char *testScene, const char *value);
-int KvSetHvdcMmiTest(const KvWriteScene &scene, const char *testScene, const char *value);
-int KvSetHscMmiTest(const KvWriteScene &scene, const char *testScene, const char *value);

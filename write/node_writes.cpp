@@ -3,12 +3,13 @@
 #include "core/kv_codes.h"
 #include "core/kv_log.h"
 #include "core/kv_node.h"
+#include "core/node_list.h"
 #include "write/kv_write.h"
 
 namespace {
 
-constexpr char kLdoChargerPath[] = "/sys/class/kv_power/interface/ldo_enable_charger";
-constexpr char kLdoHizPath[] = "/sys/class/kv_power/interface/ldo_enable_hiz";
+constexpr const char *kLdoChargerPath = kv::NodePath(KvNode::kLdoEnableCharger);
+constexpr const char *kLdoHizPath = kv::NodePath(KvNode::kLdoEnableHiz);
 
 // The second %s of the failure messages.
 const char *OpenOrClose(int32_t value) { return value != 0 ? "open" : "close"; }

@@ -15,14 +15,15 @@
 #include "core/kv_log.h"
 #include "core/kv_node.h"
 #include "core/kv_number.h"
+#include "core/node_list.h"
 #include "core/oem_records.h"
 #include "write/kv_write.h"
 
 namespace {
 
-constexpr char kSocStrategyPath[] = "/sys/class/kv_power/soc_control/strategy";
-constexpr char kSocControlPath[] = "/sys/class/kv_power/soc_control/control";
-constexpr char kShipmodeMarkerPath[] = "/data/vendor/log/reliability/shipmode_shutdown";
+constexpr const char *kSocStrategyPath = kv::NodePath(KvNode::kSocStrategy);
+constexpr const char *kSocControlPath = kv::NodePath(KvNode::kSocControl);
+constexpr const char *kShipmodeMarkerPath = kv::NodePath(KvNode::kShipmodeShutdown);
 
 // The value written when a ship-mode or standby-test value is malformed; the
 // kernel refuses it.

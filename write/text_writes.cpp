@@ -1,5 +1,6 @@
 // Text-valued writes: the value text to one node, to the state-of-health
-// service, or to "/dev/dsm"; "ichg_limit" and "fg_index" compose a record.
+// service, or to the dsm device; "ichg_limit" and "fg_index" compose a
+// record.
 #include "charger_bounded.h"
 #include "charger_interface.h"
 #include "core/kv_codes.h"

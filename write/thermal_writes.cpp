@@ -2,6 +2,7 @@
 // "thermal_reason" records why. The value text is "<type>:<field>"; the
 // thermal table maps the type to the files written and the charge-path word
 // of the written record.
+#include <stddef.h>
 #include <stdint.h>
 #include <string.h>
 
@@ -10,6 +11,7 @@
 #include "core/kv_log.h"
 #include "core/kv_node.h"
 #include "core/kv_number.h"
+#include "core/node_list.h"
 #include "write/kv_write.h"
 
 namespace {
@@ -25,38 +27,54 @@ struct KvThermalRecord {
 };
 static_assert(sizeof(KvThermalRecord) == 324, "a thermal record is 324 bytes, without gaps");
 
+// A text field of a record, zero-filled past its terminator. A text that
+// does not fit is no constant, so the table below would not compile.
+template <size_t N>
+constexpr void KvCopyField(char (&field)[N], const char *text) {
+    size_t i = 0;
+    for (; text[i] != '\0'; ++i) field[i] = text[i];
+    field[i] = '\0';
+}
+
+// A limit type whose reason goes to a file of its own.
+constexpr KvThermalRecord Limit(int32_t typeId, const char *type, const char *mode, KvNode limit,
+                                KvNode reason) {
+    KvThermalRecord record{};
+    record.typeId = typeId;
+    KvCopyField(record.type, type);
+    KvCopyField(record.mode, mode);
+    KvCopyField(record.limitPath, kv::NodePath(limit));
+    KvCopyField(record.reasonPath, kv::NodePath(reason));
+    return record;
+}
+
+// A direct-charge control: no charge-path word, no reason file.
+constexpr KvThermalRecord Control(int32_t typeId, const char *type, KvNode limit) {
+    KvThermalRecord record{};
+    record.typeId = typeId;
+    KvCopyField(record.type, type);
+    KvCopyField(record.limitPath, kv::NodePath(limit));
+    return record;
+}
+
 // In search order. The direct-charge controls carry the typeIds 14 and 13 in
 // this order; both are handled alike.
 constexpr KvThermalRecord kKvThermalTable[] = {
-    {0, "bcurrent", "dcp", "/sys/class/kv_power/interface/ichg_thermal",
-     "/sys/class/kv_power/charger/charge_data/thermal_reason"},
-    {1, "uvoltage", "dcp", "/sys/class/kv_power/interface/adap_volt",
-     "/sys/class/kv_power/charger/charge_data/thermal_reason"},
-    {2, "wlcurrent_ctrl", "wl", "/sys/class/kv_power/interface/wl_thermal_ctrl",
-     "/sys/class/kv_power/charger/charge_data/thermal_reason"},
-    {3, "direct_charger", "lvc", "/sys/class/kv_power/interface/iin_limit",
-     "/sys/class/kv_power/charger/direct_charger/thermal_reason"},
-    {4, "ucurrent", "dcp", "/sys/class/kv_power/interface/iin_thermal_all",
-     "/sys/class/kv_power/charger/charge_data/thermal_reason"},
-    {5, "wcurrent_5v", "dcp", "/sys/class/kv_power/interface/iin_thermal",
-     "/sys/class/kv_power/charger/charge_data/thermal_reason"},
-    {6, "wcurrent_9v", "dcp", "/sys/class/kv_power/interface/iin_thermal",
-     "/sys/class/kv_power/charger/charge_data/thermal_reason"},
-    {7, "wlcurrent_5v", "dcp", "/sys/class/kv_power/interface/iin_thermal",
-     "/sys/class/kv_power/charger/charge_data/thermal_reason"},
-    {8, "wlcurrent_9v", "dcp", "/sys/class/kv_power/interface/iin_thermal",
-     "/sys/class/kv_power/charger/charge_data/thermal_reason"},
-    {9, "direct_charger_sc", "sc", "/sys/class/kv_power/interface/iin_thermal",
-     "/sys/class/kv_power/charger/direct_charger_sc/thermal_reason"},
-    {10, "direct_charger_duo_sc", "sc", "/sys/class/kv_power/interface/iin_thermal",
-     "/sys/class/kv_power/charger/direct_charger_sc/thermal_reason"},
-    {11, "wlcurrent_sc", "wl_sc", "/sys/class/kv_power/interface/iin_thermal",
-     "/sys/class/kv_power/charger/wireless_sc/thermal_reason"},
-    {12, "wlcurrent_duo_sc", "wl_sc", "/sys/class/kv_power/interface/iin_thermal",
-     "/sys/class/kv_power/charger/wireless_sc/thermal_reason"},
-    {14, "ichg_ctrl_lvc", "", "/sys/class/kv_power/charger/direct_charger/ichg_control_enable", ""},
-    {13, "ichg_ctrl_sc", "", "/sys/class/kv_power/charger/direct_charger_sc/ichg_control_enable",
-     ""},
+    Limit(0, "bcurrent", "dcp", KvNode::kIchgThermal, KvNode::kChargeDataThermalReason),
+    Limit(1, "uvoltage", "dcp", KvNode::kAdapVolt, KvNode::kChargeDataThermalReason),
+    Limit(2, "wlcurrent_ctrl", "wl", KvNode::kWlThermalCtrl, KvNode::kChargeDataThermalReason),
+    Limit(3, "direct_charger", "lvc", KvNode::kIinLimit, KvNode::kDcThermalReason),
+    Limit(4, "ucurrent", "dcp", KvNode::kIinThermalAll, KvNode::kChargeDataThermalReason),
+    Limit(5, "wcurrent_5v", "dcp", KvNode::kIinThermal, KvNode::kChargeDataThermalReason),
+    Limit(6, "wcurrent_9v", "dcp", KvNode::kIinThermal, KvNode::kChargeDataThermalReason),
+    Limit(7, "wlcurrent_5v", "dcp", KvNode::kIinThermal, KvNode::kChargeDataThermalReason),
+    Limit(8, "wlcurrent_9v", "dcp", KvNode::kIinThermal, KvNode::kChargeDataThermalReason),
+    Limit(9, "direct_charger_sc", "sc", KvNode::kIinThermal, KvNode::kScThermalReason),
+    Limit(10, "direct_charger_duo_sc", "sc", KvNode::kIinThermal, KvNode::kScThermalReason),
+    Limit(11, "wlcurrent_sc", "wl_sc", KvNode::kIinThermal, KvNode::kWlScThermalReason),
+    Limit(12, "wlcurrent_duo_sc", "wl_sc", KvNode::kIinThermal, KvNode::kWlScThermalReason),
+    Control(14, "ichg_ctrl_lvc", KvNode::kDcIchgControlEnable),
+    Control(13, "ichg_ctrl_sc", KvNode::kScIchgControlEnable),
 };
 static_assert(sizeof(kKvThermalTable) == 15 * 324, "15 thermal records");
 

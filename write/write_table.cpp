@@ -1,86 +1,133 @@
 // The write-scene table: one row per write scene, carrying its handler and
-// the data the handler works on. A scene's write is changed here and in the
-// file of its handler.
+// the data the handler works on, its node named by the node list. A scene's
+// write is changed here and in the file of its handler.
 #include "core/kv_node.h"
+#include "core/node_list.h"
 #include "write/kv_write.h"
+
+// The handlers, by the file that defines them. The table is their one
+// caller, so they are declared here and nowhere else.
+
+// Integer handlers (node_writes.cpp).
+int KvWriteNodeValue(const KvWriteScene &scene, int32_t value);
+int KvSetLdo(const KvWriteScene &scene, int32_t value);
+
+// Text handlers (text_writes.cpp).
+int KvWriteNodeText(const KvWriteScene &scene, const char *testScene, const char *value);
+int KvSetOtgDisable(const KvWriteScene &scene, const char *testScene, const char *value);
+int KvSohPassThrough(const KvWriteScene &scene, const char *testScene, const char *value);
+int KvWriteTuning(const KvWriteScene &scene, const char *testScene, const char *value);
+int KvSetChargerLimit(const KvWriteScene &scene, const char *testScene, const char *value);
+int KvReportDmd(const KvWriteScene &scene, const char *testScene, const char *value);
+int KvSetFgIndex(const KvWriteScene &scene, const char *testScene, const char *value);
+
+// Running-test writes with parameters, ship mode and the repair records
+// (test_writes.cpp).
+int KvPwrSocControl(const KvWriteScene &scene, const char *testScene, const char *value);
+int KvSetShipmode(const KvWriteScene &scene, const char *testScene, const char *value);
+int KvSetStandbyTest(const KvWriteScene &scene, const char *testScene, const char *value);
+int KvSetAcrRtDetect(const KvWriteScene &scene, int32_t value);
+int KvPwrSetFgAux2Repair(const KvWriteScene &scene, const char *testScene, const char *value);
+int KvPwrSetBoardChangedState(const KvWriteScene &scene, const char *testScene, const char *value);
+
+// Thermal limit writes (thermal_writes.cpp).
+int KvSetIinThermal(const KvWriteScene &scene, const char *testScene, const char *value);
+int KvSetThermalReason(const KvWriteScene &scene, const char *testScene, const char *value);
+
+// Charge-path switching (charge_path.cpp).
+int KvSetChargeEnable(const KvWriteScene &scene, int32_t value);
+int KvSetHiz(const KvWriteScene &scene, int32_t value);
+int KvSetAdaptorOnline(const KvWriteScene &scene, int32_t value);
+int KvSetRtChargeMode(const KvWriteScene &scene, int32_t value);
+int KvSetBuckChrgOnly(const KvWriteScene &scene, int32_t value);
+int KvSetAuxBuckChrgOnly(const KvWriteScene &scene, int32_t value);
+int KvSetDisableHighVoltCharge(const KvWriteScene &scene, int32_t value);
+int KvSetQ4Discharge(const KvWriteScene &scene, const char *testScene, const char *value);
+int KvSetHvdcMmiTest(const KvWriteScene &scene, const char *testScene, const char *value);
+int KvSetHscMmiTest(const KvWriteScene &scene, const char *testScene, const char *value);
 
 namespace {
 
 using enum KvSceneId;
 
-constexpr KvWriteScene Text(KvSceneId id, KvTextHandler handler, const char *node = nullptr) {
-    return {id, handler, nullptr, node, nullptr, nullptr, 0, nullptr};
+constexpr KvWriteScene Text(KvSceneId id, KvTextHandler handler) {
+    return {id, handler, nullptr, nullptr, nullptr, nullptr, 0, nullptr};
 }
 
-// The value alone, written with KvPwrWrite (read-write).
-constexpr KvWriteScene Value(KvSceneId id, const char *node, const char *failure) {
-    return {id, nullptr, KvWriteNodeValue, node, nullptr, nullptr, KV_NODE_READ_WRITE, failure};
+constexpr KvWriteScene Text(KvSceneId id, KvTextHandler handler, KvNode node) {
+    return {id, handler, nullptr, kv::NodePath(node), nullptr, nullptr, 0, nullptr};
 }
 
 // The record "first second v", written with KvPwrWriteBuffer in mode.
-constexpr KvWriteScene Record(KvSceneId id, const char *node, const char *first, const char *second,
+constexpr KvWriteScene Record(KvSceneId id, KvNode node, const char *first, const char *second,
                               int mode, const char *failure) {
-    return {id, nullptr, KvWriteNodeValue, node, first, second, mode, failure};
+    return {id, nullptr, KvWriteNodeValue, kv::NodePath(node), first, second, mode, failure};
 }
 
-constexpr KvWriteScene Integer(KvSceneId id, KvIntHandler handler, const char *node = nullptr) {
-    return {id, nullptr, handler, node, nullptr, nullptr, 0, nullptr};
+// The value alone, written with KvPwrWrite (read-write).
+constexpr KvWriteScene Value(KvSceneId id, KvNode node, const char *failure) {
+    return Record(id, node, nullptr, nullptr, KV_NODE_READ_WRITE, failure);
+}
+
+constexpr KvWriteScene Integer(KvSceneId id, KvIntHandler handler) {
+    return {id, nullptr, handler, nullptr, nullptr, nullptr, 0, nullptr};
+}
+
+constexpr KvWriteScene Integer(KvSceneId id, KvIntHandler handler, KvNode node) {
+    return {id, nullptr, handler, kv::NodePath(node), nullptr, nullptr, 0, nullptr};
 }
 
 constexpr KvWriteScene kKvWriteScenes[] = {
     Integer(kChrgEnable, KvSetChargeEnable),
     Integer(kHiz, KvSetHiz),
-    Value(kIin, "/sys/class/kv_power/charger/charge_data/iin_rt_current", nullptr),
+    Value(kIin, KvNode::kIinRtCurrent, nullptr),
     Text(kIinThermal, KvSetIinThermal),
     Text(kHvdcMmiTest, KvSetHvdcMmiTest),
     Text(kHscMmiTest, KvSetHscMmiTest),
     Integer(kAdaptorOnline, KvSetAdaptorOnline),
-    Value(kCoulCali, "/sys/class/kv_power/coul/coul_data/cali_adc", "%s coul cali fail\n"),
-    Text(kWlcMmiStart, KvWriteNodeText, "/sys/devices/platform/zunra_ptst/wlc_mmi/start"),
-    Value(kWirelessTxTest, "/sys/class/kv_power/charger/wireless_tx/tx_open", "%s %s tx fail\n"),
-    Integer(kAcrRtDetect, KvSetAcrRtDetect, "/sys/class/kv_power/charger/acr/acr_rt_detect"),
+    Value(kCoulCali, KvNode::kCoulCaliAdc, "%s coul cali fail\n"),
+    Text(kWlcMmiStart, KvWriteNodeText, KvNode::kWlcMmiStart),
+    Value(kWirelessTxTest, KvNode::kTxOpen, "%s %s tx fail\n"),
+    Integer(kAcrRtDetect, KvSetAcrRtDetect, KvNode::kAcrRtDetect),
     Integer(kChargeModeSetting, KvSetRtChargeMode),
-    Value(kWirelessAuxTxTest, "/sys/class/kv_power/charger/wireless_aux_tx/tx_open",
-          "%s %s aux tx fail\n"),
+    Value(kWirelessAuxTxTest, KvNode::kAuxTxOpen, "%s %s aux tx fail\n"),
     Text(kSmartChargeEnable, KvSohPassThrough),
     Text(kSmartChargeSupport, KvSohPassThrough),
     Text(kSocControl, KvPwrSocControl),
-    Text(kVtermDec, KvWriteTuning, "/sys/class/kv_power/interface/vterm_dec"),
-    Text(kIchgRatio, KvWriteTuning, "/sys/class/kv_power/interface/ichg_ratio"),
-    Text(kIchgLimit, KvSetChargerLimit, "/sys/class/kv_power/interface/ichg_limit"),
+    Text(kVtermDec, KvWriteTuning, KvNode::kVtermDec),
+    Text(kIchgRatio, KvWriteTuning, KvNode::kIchgRatio),
+    Text(kIchgLimit, KvSetChargerLimit, KvNode::kIchgLimit),
     Text(kCloseScheme, KvSohPassThrough),
-    Text(kDsmDmdReport, KvReportDmd, "/dev/dsm"),
+    Text(kDsmDmdReport, KvReportDmd, KvNode::kDsm),
     Text(kBattStatus, KvSohPassThrough),
-    Record(kRtbSuccess, "/sys/class/kv_power/interface/rtb_success", "hidl", "pd",
-           KV_NODE_WRITE_ONLY, "set rtb success flag fail\n"),
-    Text(kBaspCoulVdec, KvWriteNodeText,
-         "/sys/devices/platform/zunra_batt_soh/basp/basp_coul_vdec"),
+    Record(kRtbSuccess, KvNode::kRtbSuccess, "hidl", "pd", KV_NODE_WRITE_ONLY,
+           "set rtb success flag fail\n"),
+    Text(kBaspCoulVdec, KvWriteNodeText, KvNode::kBaspCoulVdec),
     Text(kThermalReason, KvSetThermalReason),
-    Record(kEeprom, "/sys/class/kv_power/interface/eeprom_rt", "hidl", "all", KV_NODE_READ_WRITE,
+    Record(kEeprom, KvNode::kEepromRt, "hidl", "all", KV_NODE_READ_WRITE,
            "%s %s eeprom rt path fail\n"),
     Integer(kLdo, KvSetLdo),
     Integer(kBuckChrgOnly, KvSetBuckChrgOnly),
-    Text(kPhoneState, KvWriteNodeText, "/sys/class/kv_power/interface/phone_state"),
-    Text(kChargeTurboEnable, KvWriteNodeText, "/sys/class/kv_power/interface/charge_turbo_enable"),
-    Value(kMicroShortCircuitClear, "/proc/battery_leakage/micro_short_circuit_clear",
+    Text(kPhoneState, KvWriteNodeText, KvNode::kPhoneState),
+    Text(kChargeTurboEnable, KvWriteNodeText, KvNode::kChargeTurboEnable),
+    Value(kMicroShortCircuitClear, KvNode::kMicroShortCircuitClear,
           "%s micro short circuit clear failed\n"),
-    Value(kFgType, "/proc/battery_leakage/fg_type", "%s micro short circuit fg type failed\n"),
+    Value(kFgType, KvNode::kFgType, "%s micro short circuit fg type failed\n"),
     Text(kQ4Discharge, KvSetQ4Discharge),
-    Text(kEnableShipmode, KvSetShipmode, "/sys/class/kv_power/charger/charge_data/enable_shipmode"),
+    Text(kEnableShipmode, KvSetShipmode, KvNode::kEnableShipmode),
     Text(kFgAux2Repair, KvPwrSetFgAux2Repair),
     Text(kBoardChanged, KvPwrSetBoardChangedState),
     Integer(kAuxBuckChrgOnly, KvSetAuxBuckChrgOnly),
-    Text(kFgIndex, KvSetFgIndex, "/sys/class/kv_power/interface/fg_index"),
+    Text(kFgIndex, KvSetFgIndex, KvNode::kFgIndex),
     Integer(kDisableHighVoltCharge, KvSetDisableHighVoltCharge),
-    Record(kBattEmergencyMode, "/sys/class/kv_power/interface/batt_emergency_mode", "default",
-           "all", KV_NODE_WRITE_ONLY, "%s %s batt emergency node path fail\n"),
-    Text(kThermalDisable, KvWriteNodeText, "/sys/class/kv_power/interface/thermal_disable"),
-    Text(kScreenState, KvWriteNodeText, "/sys/class/kv_typec/typec/screen_state"),
-    Text(kOtgDisable, KvSetOtgDisable, "/sys/class/kv_typec/typec/otg_disable"),
-    Text(kRtStandbyTest, KvSetStandbyTest,
-         "/sys/class/kv_power/charger/charge_data/rt_standby_test"),
-    Text(kCvDecreasePara, KvWriteNodeText, "/sys/class/kv_power/interface/cv_decrease_para"),
-    Value(kBaspDataCollectInfoClear, "/proc/battery_basp_data/basp_data_collect_info_clear",
+    Record(kBattEmergencyMode, KvNode::kBattEmergencyMode, "default", "all", KV_NODE_WRITE_ONLY,
+           "%s %s batt emergency node path fail\n"),
+    Text(kThermalDisable, KvWriteNodeText, KvNode::kThermalDisable),
+    Text(kScreenState, KvWriteNodeText, KvNode::kScreenState),
+    Text(kOtgDisable, KvSetOtgDisable, KvNode::kOtgDisable),
+    Text(kRtStandbyTest, KvSetStandbyTest, KvNode::kRtStandbyTest),
+    Text(kCvDecreasePara, KvWriteNodeText, KvNode::kCvDecreasePara),
+    Value(kBaspDataCollectInfoClear, KvNode::kBaspDataCollectInfoClear,
           "%s basp data collect clear failed\n"),
 };
 
@@ -104,7 +151,6 @@ constexpr bool RowsMatchTheSceneList() {
     return true;
 }
 static_assert(RowsMatchTheSceneList(), "one row per write scene, with a handler of its family");
-static_assert(sizeof(kKvWriteScenes) / sizeof(kKvWriteScenes[0]) == 46, "46 write scenes");
 
 }  // namespace
 

@@ -1,18 +1,19 @@
 // The node list against what it describes: the simulated phone holds every
-// file the library reads, no path is listed twice, and every path spelled in
-// the library's sources is a row of the list.
+// file the library reads, no path is listed twice, and no source of the
+// library but the list spells a path.
 #include "core/node_list.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
+#include <vector>
+
+#include "support/file_text.h"
 
 namespace {
 
@@ -76,33 +77,36 @@ TEST(NodeList, NoNameIsListedTwice) {
     }
 }
 
-// Every absolute path in a string literal of the library's sources (the list
-// itself aside) names a file of the list.
-TEST(NodeList, EveryPathInTheLibraryIsListed) {
-    std::set<std::string> listed;
-    for (const kv::NodeRow &row : kv::kNodeRows) listed.insert(row.path);
-    const std::regex literal(R"re("(/(?:sys|proc|dev|data)/[^"]*)")re");
-    std::set<std::string> used;
+// The absolute device paths spelled in string literals of a source text.
+std::vector<std::string> PathLiterals(const std::string &source) {
+    static const std::regex literal(R"re("(/(?:sys|proc|dev|data)/[^"]*)")re");
+    std::vector<std::string> paths;
+    for (std::sregex_iterator m(source.begin(), source.end(), literal), end; m != end; ++m) {
+        paths.push_back((*m)[1]);
+    }
+    return paths;
+}
+
+// The library names every file through the list: no source of its folders
+// but the list itself spells a device path. The list's own prefixes show
+// that the scan finds such literals.
+TEST(NodeList, NoPathIsSpelledOutsideTheList) {
+    const std::filesystem::path source(SOURCE_DIR);
+    EXPECT_FALSE(PathLiterals(charger_test::FileText(source / "core" / "node_list.h")).empty());
     for (const char *folder : {"core", "read", "write", "soh", "facade"}) {
-        const std::filesystem::path dir = std::filesystem::path(SOURCE_DIR) / folder;
+        const std::filesystem::path dir = source / folder;
         ASSERT_TRUE(std::filesystem::is_directory(dir)) << dir;
-        for (const auto &entry : std::filesystem::directory_iterator(dir)) {
-            if (entry.path().filename() == "node_list.h") continue;
-            std::ifstream in(entry.path());
-            std::stringstream text;
-            text << in.rdbuf();
-            const std::string source = text.str();
-            for (std::sregex_iterator m(source.begin(), source.end(), literal), end; m != end;
-                 ++m) {
-                const std::string path = (*m)[1];
-                used.insert(path);
-                EXPECT_TRUE(listed.count(path) == 1)
-                    << entry.path().filename().string() << " opens " << path
-                    << ", which the node list lacks";
+        int scanned = 0;
+        for (const auto &entry : std::filesystem::recursive_directory_iterator(dir)) {
+            if (!entry.is_regular_file() || entry.path().filename() == "node_list.h") continue;
+            ++scanned;
+            for (const std::string &path : PathLiterals(charger_test::FileText(entry.path()))) {
+                ADD_FAILURE() << folder << "/" << entry.path().filename().string() << " spells "
+                              << path << ": name it through the node list (kv::NodePath)";
             }
         }
+        EXPECT_GT(scanned, 0) << dir;
     }
-    EXPECT_FALSE(used.empty());  // the write handlers still spell their paths
 }
 
 TEST(NodeList, PathsAreThePrefixesJoinedToTheRest) {

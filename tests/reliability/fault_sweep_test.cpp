@@ -16,13 +16,11 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,6 +29,7 @@
 #include "soh_service.h"
 #include "support/open_recorder.h"
 #include "support/sleep_stub.h"
+#include "support/tree_snapshot.h"
 #include "tests/reliability/phone_root.h"
 #include "tests/reliability/scene_calls.h"
 #include "write/kv_write.h"
@@ -42,50 +41,12 @@ using reliability::IsDocumentedCode;
 
 // ---------------------------------------------------------------- the root as data
 
-struct Entry {
-    fs::file_type type;
-    std::string data;  // a file's bytes or a link's target
-    bool operator==(const Entry &) const = default;
-};
-
-// Every entry below the root by its path relative to the root ("/sys/...").
-using Snapshot = std::map<std::string, Entry>;
-
-std::string ReadFile(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-Snapshot Take(const std::string &root) {
-    Snapshot snap;
-    for (const fs::directory_entry &e : fs::recursive_directory_iterator(root)) {
-        const std::string relative = e.path().string().substr(root.size());
-        const fs::file_type type = e.symlink_status().type();
-        std::string data;
-        if (type == fs::file_type::regular) data = ReadFile(e.path());
-        if (type == fs::file_type::symlink) data = fs::read_symlink(e.path()).string();
-        snap[relative] = {type, data};
-    }
-    return snap;
-}
-
-// Paths whose entry differs between the two, or is in one only.
-std::set<std::string> Changed(const Snapshot &before, const Snapshot &after) {
-    std::set<std::string> changed;
-    for (const auto &[path, entry] : before) {
-        auto it = after.find(path);
-        if (it == after.end() || !(it->second == entry)) changed.insert(path);
-    }
-    for (const auto &[path, entry] : after) {
-        if (!before.contains(path)) changed.insert(path);
-    }
-    return changed;
-}
+using charger_test::ChangedPaths;
+using charger_test::SnapshotTree;
+using charger_test::TreeSnapshot;
 
 // Puts the entries at paths back as pristine holds them.
-void Restore(const std::string &root, const Snapshot &pristine,
+void Restore(const std::string &root, const TreeSnapshot &pristine,
              const std::set<std::string> &paths) {
     for (const std::string &path : paths) {
         std::error_code ec;
@@ -255,7 +216,7 @@ struct Outcome {
     std::string buffer;                 // a read's whole buffer
     std::set<std::string> opened;       // root-relative paths of the files opened
     std::set<std::string> openedWrite;  // of those, opened for writing
-    Snapshot after;
+    TreeSnapshot after;
 };
 
 class FaultSweepTest : public reliability::PhoneRootTest {
@@ -283,7 +244,7 @@ class FaultSweepTest : public reliability::PhoneRootTest {
             out.opened.insert(relative);
             if (call.accessMode != O_RDONLY) out.openedWrite.insert(relative);
         }
-        out.after = Take(Root());
+        out.after = SnapshotTree(Root());
         return out;
     }
 
@@ -304,12 +265,12 @@ void Expect(std::vector<std::string> *failures, bool ok, const std::string &what
 }
 
 int FaultSweepTest::Sweep(bool running) {
-    const Snapshot pristine = Take(Root());
+    const TreeSnapshot pristine = SnapshotTree(Root());
     const std::string config = running ? "service running" : "service stopped";
     int runs = 0;
     for (const SweepCase &c : Cases()) {
         const Outcome clean = Run(c);
-        Restore(Root(), pristine, Changed(pristine, clean.after));
+        Restore(Root(), pristine, ChangedPaths(pristine, clean.after));
         if (running && !clean.opened.contains("/properties")) continue;
         const std::string head = config + ", " + c.Label();
         const int cleanCode = CleanCode(c.scene, c.value.has_value(), running);
@@ -317,7 +278,7 @@ int FaultSweepTest::Sweep(bool running) {
                head + ": the clean phone gives " + std::to_string(clean.code));
 
         std::set<std::string> &writes = writes_[c.Label()];
-        const std::set<std::string> changedClean = Changed(pristine, clean.after);
+        const std::set<std::string> changedClean = ChangedPaths(pristine, clean.after);
         writes.insert(changedClean.begin(), changedClean.end());
         writes.insert(clean.openedWrite.begin(), clean.openedWrite.end());
         // A read answered with one node's text, byte for byte.
@@ -344,7 +305,7 @@ int FaultSweepTest::Sweep(bool running) {
                 if (absent && std::strcmp(mode.name, "missing") == 0) continue;  // that is clean
                 const std::string where = head + ", " + node + " " + mode.name;
                 mode.apply(Root() + node, cleanText);
-                const Snapshot before = Take(Root());
+                const TreeSnapshot before = SnapshotTree(Root());
                 const Outcome run = Run(c);
                 ++runs;
 
@@ -375,7 +336,7 @@ int FaultSweepTest::Sweep(bool running) {
                                    std::to_string(run.code) + ")");
                     }
                 }
-                for (const std::string &path : Changed(before, run.after)) {
+                for (const std::string &path : ChangedPaths(before, run.after)) {
                     Expect(&failures_, writes.contains(path), where + ": changed " + path);
                 }
                 for (const std::string &path : run.openedWrite) {
@@ -387,7 +348,7 @@ int FaultSweepTest::Sweep(bool running) {
                     node != std::string("/") + chargerctl::kSohValuesFile) {
                     Expect(&failures_, !run.after.contains(node), where + ": created the node");
                 }
-                std::set<std::string> undo = Changed(pristine, run.after);
+                std::set<std::string> undo = ChangedPaths(pristine, run.after);
                 Restore(Root(), pristine, undo);
             }
         }

@@ -1,9 +1,8 @@
 // No write path that stays off the state-of-health service allocates: with
 // every node in place, with none, and for refused values. This program
-// answers property reads itself (service not running), since the host
-// property stand-in allocates where the device's does not.
+// answers property reads itself (service not running, support/unset_property.h),
+// since the host property stand-in allocates where the device's does not.
 #include <android/log.h>
-#include <cutils/properties.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,17 +10,11 @@
 #include "charger_interface.h"
 #include "support/alloc_counter.h"
 #include "support/device_root_fixture.h"
+#include "support/discard_line.h"
+#include "support/unset_property.h"
 #include "tests/write/write_nodes.h"
 
-extern "C" __attribute__((visibility("default"))) int property_get(const char *, char *value,
-                                                                   const char *) {
-    value[0] = '\0';  // unset: the state-of-health service does not run
-    return 0;
-}
-
 namespace {
-
-void DiscardLine(const __android_log_message *) {}
 
 struct Call {
     const char *scene;
@@ -79,7 +72,7 @@ class WriteAllocTest : public charger_test::DeviceRootTest {
 TEST_F(WriteAllocTest, WritePathsDoNotAllocate) {
     if (!charger_test::AllocCountingAvailable()) GTEST_SKIP() << "allocator not replaceable here";
     for (const char *node : write_test::kWriteNodes) WriteNode(node, "");
-    __android_log_set_logger(DiscardLine);  // the capture itself allocates
+    __android_log_set_logger(charger_test::DiscardLine);  // the capture itself allocates
     const size_t present = RunAll();
     for (const char *top : {"/sys", "/proc", "/dev"}) MakeMissing(top);
     const size_t absent = RunAll();

@@ -9,12 +9,11 @@
 #include "charger_interface.h"
 #include "support/alloc_counter.h"
 #include "support/device_root_fixture.h"
+#include "support/discard_line.h"
 #include "support/sleep_stub.h"
 #include "tests/write/charge_nodes.h"
 
 namespace {
-
-void DiscardLine(const __android_log_message *) {}
 
 struct Call {
     const char *scene;
@@ -75,7 +74,7 @@ class ChargePathAllocTest : public charger_test::DeviceRootTest {
 TEST_F(ChargePathAllocTest, WritesDoNotAllocate) {
     if (!charger_test::AllocCountingAvailable()) GTEST_SKIP() << "allocator not replaceable here";
     for (const char *node : write_test::kChargeNodes) WriteNode(node, "");
-    __android_log_set_logger(DiscardLine);  // the capture itself allocates
+    __android_log_set_logger(charger_test::DiscardLine);  // the capture itself allocates
     // The sleep stand-in records into a vector, which grows on the first run.
     RunAll();
     const size_t present = RunAll();

@@ -328,11 +328,15 @@ TEST_F(WriteRoutesTest, RefusedValuesOpenNoNode) {
 }
 
 TEST_F(WriteRoutesTest, ScenesWithoutHandlerConvertThenRefuseAndOpenNothing) {
+    size_t withoutHandler = 0;
+    for (const kv::SceneRow &row : kv::kSceneRows)
+        withoutHandler += row.write == KvWriteFamily::kNoHandler;
     std::vector<std::string> scenes;
     for (int32_t id = 0; id < KV_SCENE_COUNT; ++id) {
         if (kKvSceneRoutes[id].write == KvWriteFamily::kNoHandler) scenes.push_back(SceneName(id));
     }
-    ASSERT_EQ(scenes.size(), 73u);
+    ASSERT_GT(withoutHandler, 0u);
+    ASSERT_EQ(scenes.size(), withoutHandler);
     for (const std::string &scene : scenes) {
         SCOPED_TRACE(scene);
         const int id = SceneId(scene);

@@ -1,8 +1,8 @@
 // The writes with parameters and the repair writes allocate nothing: on their
 // main paths, their refusals and with every node and record missing. This
 // program answers property reads itself (the state-of-health service does
-// not run), as the host property stand-in allocates where the device's does
-// not.
+// not run, support/unset_property.h), as the host property stand-in
+// allocates where the device's does not.
 #include <android/log.h>
 #include <gtest/gtest.h>
 
@@ -14,17 +14,11 @@
 #include "charger_interface.h"
 #include "support/alloc_counter.h"
 #include "support/device_root_fixture.h"
+#include "support/discard_line.h"
 #include "support/sleep_stub.h"
-
-extern "C" __attribute__((visibility("default"))) int property_get(const char *, char *value,
-                                                                   const char *) {
-    value[0] = '\0';
-    return 0;
-}
+#include "support/unset_property.h"
 
 namespace {
-
-void DiscardLine(const __android_log_message *) {}
 
 struct Call {
     const char *scene;
@@ -72,7 +66,7 @@ class TestWritesAllocTest : public charger_test::DeviceRootTest {
 
 TEST_F(TestWritesAllocTest, WritePathsDoNotAllocate) {
     if (!charger_test::AllocCountingAvailable()) GTEST_SKIP() << "allocator not replaceable here";
-    __android_log_set_logger(DiscardLine);  // the capture itself allocates
+    __android_log_set_logger(charger_test::DiscardLine);  // the capture itself allocates
     PutDevice();
     // One round first, outside the count: it grows this program's record of
     // sleep calls, which then holds the eight seconds of a run without growing.
