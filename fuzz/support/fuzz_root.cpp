@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <stdarg.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -70,9 +71,26 @@ std::string ReadFile(const fs::path &path) {
     return s.str();
 }
 
-void Stage(Copy *copy, const std::string &root, bool running) {
+// The phone the copies are made from: the CMake build names the root it
+// stages; a fuzzer built from Android.bp ships the phone as its data, which
+// is installed beside the program as data/sim/phone.
+fs::path PhoneRoot() {
+#ifdef SIM_PHONE_ROOT
+    return SIM_PHONE_ROOT;
+#else
+    std::error_code ec;
+    const fs::path program = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) {
+        fprintf(stderr, "fuzz_root: cannot read /proc/self/exe: %s\n", ec.message().c_str());
+        abort();
+    }
+    return program.parent_path() / "data" / "sim" / "phone";
+#endif
+}
+
+void Stage(Copy *copy, const fs::path &phone, const std::string &root, bool running) {
     copy->root = root;
-    fs::copy(SIM_PHONE_ROOT, root, fs::copy_options::recursive);
+    fs::copy(phone, root, fs::copy_options::recursive);
     if (running) std::ofstream(root + "/properties", std::ios::app) << "vendor.soh_service=start\n";
     for (const fs::directory_entry &e : fs::recursive_directory_iterator(root)) {
         if (e.is_regular_file()) copy->files[e.path().string()] = ReadFile(e.path());
@@ -132,12 +150,22 @@ std::string Input::Rest() {
 }
 
 void SetUp() {
+    const fs::path phone = PhoneRoot();
+    std::error_code ec;
+    if (!fs::is_regular_file(phone / "properties", ec)) {
+        fprintf(stderr, "fuzz_root: no simulated phone at %s\n", phone.c_str());
+        abort();
+    }
+#ifdef __BIONIC__
+    char folder[] = "/data/local/tmp/charger-fuzz-XXXXXX";  // a device has no /tmp
+#else
     char folder[] = "/tmp/charger-fuzz-XXXXXX";
+#endif
     if (mkdtemp(folder) == nullptr) abort();
     gFolder = fs::canonical(folder).string();  // as /proc/self/fd names it
     atexit(RemoveFolder);
-    Stage(&gCopies[0], gFolder + "/stopped", false);
-    Stage(&gCopies[1], gFolder + "/running", true);
+    Stage(&gCopies[0], phone, gFolder + "/stopped", false);
+    Stage(&gCopies[1], phone, gFolder + "/running", true);
     android::sp<android::IBinder> service = android::sp<FuzzSohService>::make();
     android::defaultServiceManager()->addService(android::String16("soh.service"), service);
     __android_log_set_logger([](const __android_log_message *) {});
