@@ -11,7 +11,6 @@
 #include <wchar.h>
 
 #include "bounded/multibyte.h"
-#include "bounded/word_scan.h"
 
 namespace {
 
@@ -264,14 +263,40 @@ inline bool PutFill(Output &out, char c, int64_t n) {
 inline void MoveText(char *d, const char *s, size_t n) {
     if (n > 16) {
         __builtin_memcpy(d, s, n);
-    } else {
-        sec_scan::MoveShort(d, s, n);
+    } else if (n >= 8) {
+        uint64_t a, b;
+        __builtin_memcpy(&a, s, 8);
+        __builtin_memcpy(&b, s + n - 8, 8);
+        __builtin_memcpy(d, &a, 8);
+        __builtin_memcpy(d + n - 8, &b, 8);
+    } else if (n >= 4) {
+        uint32_t a, b;
+        __builtin_memcpy(&a, s, 4);
+        __builtin_memcpy(&b, s + n - 4, 4);
+        __builtin_memcpy(d, &a, 4);
+        __builtin_memcpy(d + n - 4, &b, 4);
+    } else if (n >= 2) {
+        uint16_t a, b;
+        __builtin_memcpy(&a, s, 2);
+        __builtin_memcpy(&b, s + n - 2, 2);
+        __builtin_memcpy(d, &a, 2);
+        __builtin_memcpy(d + n - 2, &b, 2);
+    } else if (n == 1) {
+        *d = *s;
     }
+}
+
+// A run that does not fit, off the plain path. The output is passed and
+// returned by value, so that the plain path's own never has its address
+// taken and stays in registers.
+__attribute__((noinline, cold)) Output PutRunCut(Output out, const char *s, size_t n) {
+    PutRun(out, s, n);
+    return out;
 }
 
 inline void PutMoved(Output &out, const char *s, size_t n) {
     if (n > Room(out)) {
-        PutRun(out, s, n);
+        out = PutRunCut(out, s, n);
         return;
     }
     MoveText(out.cursor, s, n);
@@ -279,20 +304,15 @@ inline void PutMoved(Output &out, const char *s, size_t n) {
 }
 
 // Plain text from f (its first character whatever it is) up to the next '%'
-// goes out in one piece; returns its end. Short pieces are the rule: two
-// words are searched here, longer pieces by the C library.
-__attribute__((always_inline)) inline const char *PutText(Output &out, const char *f) {
-    const char *end;
-    if (f[1] == '%' && out.cursor != out.end) {  // one character, as between two directives
-        *out.cursor = *f;
-        Advance(out, 1);
-        return f + 1;
-    }
-    if constexpr (sec_scan::kWordScan) {
-        size_t n = sec_scan::SpanWords<'%'>(f + 1, 2);
-        end = n != SIZE_MAX ? f + 1 + n : strchrnul(f + 1, '%');
-    } else {
-        end = strchrnul(f + 1, '%');
+// goes out in one piece; returns its end. Pieces are short, and a byte loop
+// whose exit the processor predicts lets it run ahead to what follows; most
+// bytes are above '%' and pass one comparison.
+inline const char *PutText(Output &out, const char *f) {
+    const char *end = f + 1;
+    for (;;) {
+        while (static_cast<unsigned char>(*end) > '%') ++end;
+        if (*end == '%' || *end == '\0') break;
+        ++end;
     }
     PutMoved(out, f, static_cast<size_t>(end - f));
     return end;
@@ -401,18 +421,14 @@ inline void PutDecimal32(Output &out, uint32_t m, bool negative) {
     char text[12];
     char *p = WriteDigits(text + sizeof text, m, 10, kLowerDigits);
     if (negative) *--p = '-';
-    PutRun(out, p, static_cast<size_t>(text + sizeof text - p));
+    out = PutRunCut(out, p, static_cast<size_t>(text + sizeof text - p));
 }
 
 // Narrow text with no width or precision goes out whole, or as far as it fits.
-__attribute__((always_inline)) inline void PutString(Output &out, const char *s) {
-    size_t n;
-    if constexpr (sec_scan::kWordScan) {
-        n = sec_scan::SpanWords<'\0'>(s, 2);
-        if (n == SIZE_MAX) n = strlen(s);
-    } else {
-        n = strlen(s);
-    }
+inline void PutString(Output &out, const char *s) {
+    size_t n = 0;
+    while (n < 8 && s[n] != '\0') ++n;
+    if (s[n] != '\0') n += strlen(s + n);
     PutMoved(out, s, n);
 }
 
@@ -828,7 +844,7 @@ inline unsigned char AddSize(Output &out, PrintDirective &pd, const char *&f) {
 }
 
 // Result of a finished run: the count, a truncation or a failure.
-int Finish(char *dest, size_t size, const Output &out) {
+int Finish(char *dest, size_t size, Output out) {
     if (out.status == kGoing && out.cursor != out.end) {
         *out.cursor = '\0';
         return static_cast<int>(out.cursor - dest);
@@ -855,13 +871,6 @@ extern "C" int SecFormatFloat(char *buffer, const char *format, ...) {
 extern "C" int SecFormat(char *dest, size_t size, const char *format, va_list *args) {
     Output out{dest, dest + size, kGoing};
     PrintDirective pd;
-    // The general conversion works on a copy, so that out itself can stay in
-    // registers on the plain path.
-    auto convert = [&out, &pd, args](char letter) {
-        Output o = out;
-        Convert(o, pd, letter, args);
-        out = o;
-    };
     unsigned char state = kOrdinary;
     const char *f = format;
     while (!Failed(out)) {
@@ -879,7 +888,9 @@ extern "C" int SecFormat(char *dest, size_t size, const char *format, va_list *a
             }
         }
         if (*f == '\0' || Failed(out)) break;
-        // A directive: the tables drive it up to its type letter.
+        // A directive: the tables drive it up to its type letter. It works on
+        // a copy of the output, so that the plain path's stays in registers.
+        Output o = out;
         StartDirective(pd);
         state = kPercent;
         ++f;
@@ -888,34 +899,35 @@ extern "C" int SecFormat(char *dest, size_t size, const char *format, va_list *a
             state = kNextState[ClassOf(*f)][state];
             switch (state) {
                 case kOrdinary:  // the second '%' of "%%"
-                    PutChar(out, *f++);
+                    PutChar(o, *f++);
                     break;
                 case kFlag:
                     AddFlag(pd, *f++);
                     break;
                 case kWidth:
-                    if (!AddWidth(pd, *f++, previous == kWidth, args)) out.status = kBroken;
+                    if (!AddWidth(pd, *f++, previous == kWidth, args)) o.status = kBroken;
                     break;
                 case kDot:
                     pd.precision = 0;
                     ++f;
                     break;
                 case kPrecision:
-                    if (!AddPrecision(pd, *f++, args)) out.status = kBroken;
+                    if (!AddPrecision(pd, *f++, args)) o.status = kBroken;
                     break;
                 case kSize:
-                    state = AddSize(out, pd, f);
+                    state = AddSize(o, pd, f);
                     ++f;
                     break;
                 case kType:
-                    convert(*f++);
+                    Convert(o, pd, *f++, args);
                     break;
                 default:  // invalid
-                    out.status = kBroken;
+                    o.status = kBroken;
                     break;
             }
-            if (Failed(out)) break;
+            if (Failed(o)) break;
         }
+        out = o;
     }
     // A format that ends inside a directive.
     if (!Failed(out) && state != kOrdinary && state != kType) out.status = kBroken;
