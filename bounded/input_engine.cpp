@@ -812,6 +812,15 @@ SEC_INLINE Step ScanPlainDecimal(ScanSource *stream, ScanDirective *conv, va_lis
     uint64_t v = first;
     int overflow = 0;
     conv->widthGiven = 0;
+    // The first 19 digits stay below 10^19, which 64 bits hold: the 18 after
+    // the first one are added without the overflow checks.
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(stream->cursor);
+    const int quick = stream->remaining < 18 ? stream->remaining : 18;
+    int j = 0;
+    for (unsigned digit; j < quick && (digit = DigitOf(p[j])) < 10; ++j) v = v * 10 + digit;
+    stream->cursor += j;
+    stream->remaining -= j;
+    conv->consumed += j;
     StringDigits(stream, conv, 10, &v, &overflow);
     const uint64_t value = ClampValue(1, kLetter, negative, overflow, v);
     void *dest = va_arg(*ap, void *);

@@ -190,34 +190,37 @@ struct FloatWork {
     int textCapacity;
 };
 
-// Where the output goes. count + remaining stays equal to the size until a
-// store fails; then remaining is -1 (no room) and count -1 ends the run. A
-// failure for any other reason sets count to -1 and leaves remaining alone.
+// Where the output goes: the count is what lies before the cursor, the room
+// what lies between it and the end. A store that does not fit fills the room
+// and ends the run as kNoRoom; any other failure ends it as kBroken. (One
+// pointer moving against a fixed end keeps the plain path to a single add
+// per store.)
+enum OutputStatus : int { kGoing, kNoRoom, kBroken };
+
 struct Output {
     char *cursor;
-    int remaining;
-    int count;
+    char *end;
+    int status;
 };
 
 // ---------------------------------------------------------------- emitting
 
-inline bool Failed(const Output &out) { return out.count < 0; }
+inline bool Failed(const Output &out) { return out.status != kGoing; }
 
+inline size_t Room(const Output &out) { return static_cast<size_t>(out.end - out.cursor); }
+
+// The room is full and the run ends for it.
 inline void FailNoRoom(Output &out) {
-    out.remaining = -1;
-    out.count = -1;
+    out.cursor = out.end;
+    out.status = kNoRoom;
 }
 
-// n bytes that fit: the count grows by what remaining shrinks by.
-inline void Advance(Output &out, size_t n) {
-    out.cursor += n;
-    out.remaining -= static_cast<int>(n);
-    out.count += static_cast<int>(n);
-}
+// n bytes that fit.
+inline void Advance(Output &out, size_t n) { out.cursor += n; }
 
 // Stores as much of n bytes as fits; what does not fit fails the run.
 inline bool PutRun(Output &out, const char *s, size_t n) {
-    if (n <= static_cast<size_t>(out.remaining)) {
+    if (n <= Room(out)) {
         char *d = out.cursor;
         if (n >= kBlockCopyMin) {
             __builtin_memcpy(d, s, n);
@@ -227,14 +230,13 @@ inline bool PutRun(Output &out, const char *s, size_t n) {
         Advance(out, n);
         return true;
     }
-    __builtin_memcpy(out.cursor, s, static_cast<size_t>(out.remaining));
-    out.cursor += out.remaining;
+    __builtin_memcpy(out.cursor, s, Room(out));
     FailNoRoom(out);
     return false;
 }
 
 inline bool PutChar(Output &out, char c) {
-    if (out.remaining == 0) {
+    if (out.cursor == out.end) {
         FailNoRoom(out);
         return false;
     }
@@ -246,13 +248,12 @@ inline bool PutChar(Output &out, char c) {
 // n copies of c as far as they fit; n <= 0 stores nothing.
 inline bool PutFill(Output &out, char c, int64_t n) {
     if (n <= 0) return true;
-    if (n <= out.remaining) {
+    if (static_cast<uint64_t>(n) <= Room(out)) {
         __builtin_memset(out.cursor, c, static_cast<size_t>(n));
         Advance(out, static_cast<size_t>(n));
         return true;
     }
-    __builtin_memset(out.cursor, c, static_cast<size_t>(out.remaining));
-    out.cursor += out.remaining;
+    __builtin_memset(out.cursor, c, Room(out));
     FailNoRoom(out);
     return false;
 }
@@ -260,7 +261,7 @@ inline bool PutFill(Output &out, char c, int64_t n) {
 // Copies n bytes that were not just written (the format, a caller's string):
 // short pieces with two overlapping moves, long ones as a block.
 inline void MoveText(char *d, const char *s, size_t n) {
-    if (n >= 16) {
+    if (n > 16) {
         __builtin_memcpy(d, s, n);
     } else if (n >= 8) {
         uint64_t a, b;
@@ -274,14 +275,28 @@ inline void MoveText(char *d, const char *s, size_t n) {
         __builtin_memcpy(&b, s + n - 4, 4);
         __builtin_memcpy(d, &a, 4);
         __builtin_memcpy(d + n - 4, &b, 4);
-    } else {
-        for (size_t i = 0; i < n; ++i) d[i] = s[i];
+    } else if (n >= 2) {
+        uint16_t a, b;
+        __builtin_memcpy(&a, s, 2);
+        __builtin_memcpy(&b, s + n - 2, 2);
+        __builtin_memcpy(d, &a, 2);
+        __builtin_memcpy(d + n - 2, &b, 2);
+    } else if (n == 1) {
+        *d = *s;
     }
 }
 
+// A run that does not fit, off the plain path. The output is passed and
+// returned by value, so that the plain path's own never has its address
+// taken and stays in registers.
+__attribute__((noinline, cold)) Output PutRunCut(Output out, const char *s, size_t n) {
+    PutRun(out, s, n);
+    return out;
+}
+
 inline void PutMoved(Output &out, const char *s, size_t n) {
-    if (n > static_cast<size_t>(out.remaining)) {
-        PutRun(out, s, n);
+    if (n > Room(out)) {
+        out = PutRunCut(out, s, n);
         return;
     }
     MoveText(out.cursor, s, n);
@@ -289,12 +304,16 @@ inline void PutMoved(Output &out, const char *s, size_t n) {
 }
 
 // Plain text from f (its first character whatever it is) up to the next '%'
-// goes out in one piece; returns its end. Short pieces are the rule, longer
-// ones are searched by the C library.
+// goes out in one piece; returns its end. Pieces are short, and a byte loop
+// whose exit the processor predicts lets it run ahead to what follows; most
+// bytes are above '%' and pass one comparison.
 inline const char *PutText(Output &out, const char *f) {
     const char *end = f + 1;
-    for (int i = 0; i < 16 && *end != '%' && *end != '\0'; ++i) ++end;
-    if (*end != '%' && *end != '\0') end = strchrnul(end, '%');
+    for (;;) {
+        while (static_cast<unsigned char>(*end) > '%') ++end;
+        if (*end == '%' || *end == '\0') break;
+        ++end;
+    }
     PutMoved(out, f, static_cast<size_t>(end - f));
     return end;
 }
@@ -305,7 +324,7 @@ bool PutWide(Output &out, const wchar_t *text, int len) {
         char mb[16] = {};
         int n = SecWctomb(mb, text[i]);
         if (n < 1) {
-            out.count = -1;  // not convertible: a failure, not a lack of room
+            out.status = kBroken;  // not convertible: a failure, not a lack of room
             return false;
         }
         if (!PutRun(out, mb, static_cast<size_t>(n))) return false;
@@ -392,7 +411,7 @@ inline void PutDecimal32(Output &out, uint32_t m, bool negative) {
         n = estimate + (m >= kPowersOf10.of[estimate] ? 1 : 0);
     }
     int total = n + (negative ? 1 : 0);
-    if (total <= out.remaining) {
+    if (static_cast<size_t>(total) <= Room(out)) {
         char *d = out.cursor;
         if (negative) *d = '-';
         WriteDigits(d + total, m, 10, kLowerDigits);
@@ -402,7 +421,7 @@ inline void PutDecimal32(Output &out, uint32_t m, bool negative) {
     char text[12];
     char *p = WriteDigits(text + sizeof text, m, 10, kLowerDigits);
     if (negative) *--p = '-';
-    PutRun(out, p, static_cast<size_t>(text + sizeof text - p));
+    out = PutRunCut(out, p, static_cast<size_t>(text + sizeof text - p));
 }
 
 // Narrow text with no width or precision goes out whole, or as far as it fits.
@@ -519,7 +538,7 @@ inline bool PutIntegerDirect(Output &out, const PrintDirective &pd, uint64_t m) 
     char sign = SignOf(pd.flags);
     int n = CountDigits(m, pd.radix);
     int total = n + (sign != '\0' ? 1 : 0);
-    if (total > out.remaining) return false;
+    if (static_cast<size_t>(total) > Room(out)) return false;
     char *d = out.cursor;
     if (sign != '\0') *d++ = sign;
     WriteDigits(d + n, m, pd.radix, pd.digits);
@@ -825,13 +844,13 @@ inline unsigned char AddSize(Output &out, PrintDirective &pd, const char *&f) {
 }
 
 // Result of a finished run: the count, a truncation or a failure.
-int Finish(char *dest, size_t size, const Output &out) {
-    if (out.count >= 0 && out.remaining > 0) {
+int Finish(char *dest, size_t size, Output out) {
+    if (out.status == kGoing && out.cursor != out.end) {
         *out.cursor = '\0';
-        return out.count;
+        return static_cast<int>(out.cursor - dest);
     }
     // Out of room: a store did not fit, or the output filled every byte.
-    if (out.remaining < 0 || out.count >= 0) {
+    if (out.status != kBroken) {
         dest[size - 1] = '\0';
         return kTruncated;
     }
@@ -850,15 +869,8 @@ extern "C" int SecFormatFloat(char *buffer, const char *format, ...) {
 }
 
 extern "C" int SecFormat(char *dest, size_t size, const char *format, va_list *args) {
-    Output out{dest, static_cast<int>(size), 0};
+    Output out{dest, dest + size, kGoing};
     PrintDirective pd;
-    // The general conversion works on a copy, so that out itself can stay in
-    // registers on the plain path.
-    auto convert = [&out, &pd, args](char letter) {
-        Output o = out;
-        Convert(o, pd, letter, args);
-        out = o;
-    };
     unsigned char state = kOrdinary;
     const char *f = format;
     while (!Failed(out)) {
@@ -876,7 +888,9 @@ extern "C" int SecFormat(char *dest, size_t size, const char *format, va_list *a
             }
         }
         if (*f == '\0' || Failed(out)) break;
-        // A directive: the tables drive it up to its type letter.
+        // A directive: the tables drive it up to its type letter. It works on
+        // a copy of the output, so that the plain path's stays in registers.
+        Output o = out;
         StartDirective(pd);
         state = kPercent;
         ++f;
@@ -885,37 +899,38 @@ extern "C" int SecFormat(char *dest, size_t size, const char *format, va_list *a
             state = kNextState[ClassOf(*f)][state];
             switch (state) {
                 case kOrdinary:  // the second '%' of "%%"
-                    PutChar(out, *f++);
+                    PutChar(o, *f++);
                     break;
                 case kFlag:
                     AddFlag(pd, *f++);
                     break;
                 case kWidth:
-                    if (!AddWidth(pd, *f++, previous == kWidth, args)) out.count = -1;
+                    if (!AddWidth(pd, *f++, previous == kWidth, args)) o.status = kBroken;
                     break;
                 case kDot:
                     pd.precision = 0;
                     ++f;
                     break;
                 case kPrecision:
-                    if (!AddPrecision(pd, *f++, args)) out.count = -1;
+                    if (!AddPrecision(pd, *f++, args)) o.status = kBroken;
                     break;
                 case kSize:
-                    state = AddSize(out, pd, f);
+                    state = AddSize(o, pd, f);
                     ++f;
                     break;
                 case kType:
-                    convert(*f++);
+                    Convert(o, pd, *f++, args);
                     break;
                 default:  // invalid
-                    out.count = -1;
+                    o.status = kBroken;
                     break;
             }
-            if (Failed(out)) break;
+            if (Failed(o)) break;
         }
+        out = o;
     }
     // A format that ends inside a directive.
-    if (!Failed(out) && state != kOrdinary && state != kType) out.count = -1;
+    if (!Failed(out) && state != kOrdinary && state != kType) out.status = kBroken;
     return Finish(dest, size, out);
 }
 
