@@ -57,7 +57,7 @@ extern "C" int SecMemcpyError(void *dest, size_t destSize, const void *src, size
     return CHARGER_EOK;  // count 0, or dest equals src: nothing to move
 }
 
-extern "C" int memcpy_s(void *dest, size_t destSize, const void *src, size_t count) {
+extern "C" SEC_HOT_ENTRY int memcpy_s(void *dest, size_t destSize, const void *src, size_t count) {
     if (destSize <= sec::kMaxSize && CopyAccepted(dest, destSize, src, count)) [[likely]] {
         Copy(dest, src, count);
         return CHARGER_EOK;
@@ -65,7 +65,8 @@ extern "C" int memcpy_s(void *dest, size_t destSize, const void *src, size_t cou
     return SecMemcpyError(dest, destSize, src, count);
 }
 
-extern "C" int memcpy_sOptAsm(void *dest, size_t destSize, const void *src, size_t count) {
+extern "C" SEC_HOT_ENTRY int memcpy_sOptAsm(void *dest, size_t destSize, const void *src,
+                                            size_t count) {
     if (destSize <= sec::kMaxSize && CopyAccepted(dest, destSize, src, count)) [[likely]] {
         OptCopy(dest, src, count);
         return CHARGER_EOK;
@@ -73,7 +74,8 @@ extern "C" int memcpy_sOptAsm(void *dest, size_t destSize, const void *src, size
     return SecMemcpyError(dest, destSize, src, count);
 }
 
-extern "C" int memcpy_sOptTc(void *dest, size_t destSize, const void *src, size_t count) {
+extern "C" SEC_HOT_ENTRY int memcpy_sOptTc(void *dest, size_t destSize, const void *src,
+                                           size_t count) {
     if (CopyAccepted(dest, destSize, src, count)) [[likely]] {
         OptCopy(dest, src, count);
         return CHARGER_EOK;

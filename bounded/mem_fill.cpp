@@ -43,7 +43,7 @@ SEC_INLINE void OptFill(void *dest, int value, size_t count) {
 
 }  // namespace
 
-extern "C" int memset_s(void *dest, size_t destSize, int value, size_t count) {
+extern "C" SEC_HOT_ENTRY int memset_s(void *dest, size_t destSize, int value, size_t count) {
     if (dest != nullptr && destSize <= sec::kMaxSize && count <= destSize) [[likely]] {
         Fill(dest, value, count);
         return CHARGER_EOK;
@@ -51,7 +51,7 @@ extern "C" int memset_s(void *dest, size_t destSize, int value, size_t count) {
     return SecMemsetError(dest, destSize, value, count);
 }
 
-extern "C" int memset_sOptAsm(void *dest, size_t destSize, int value, size_t count) {
+extern "C" SEC_HOT_ENTRY int memset_sOptAsm(void *dest, size_t destSize, int value, size_t count) {
     if (dest != nullptr && destSize <= sec::kMaxSize && count <= destSize) [[likely]] {
         OptFill(dest, value, count);
         return CHARGER_EOK;
@@ -59,7 +59,7 @@ extern "C" int memset_sOptAsm(void *dest, size_t destSize, int value, size_t cou
     return SecMemsetError(dest, destSize, value, count);
 }
 
-extern "C" int memset_sOptTc(void *dest, size_t destSize, int value, size_t count) {
+extern "C" SEC_HOT_ENTRY int memset_sOptTc(void *dest, size_t destSize, int value, size_t count) {
     if (dest != nullptr && count <= destSize) [[likely]] {
         OptFill(dest, value, count);
         return CHARGER_EOK;

@@ -9,6 +9,10 @@
 
 // The small-block steps must land inside the entry that uses them.
 #define SEC_INLINE inline __attribute__((always_inline))
+// The entries whose cost is a few nanoseconds start on a cache line of their
+// own: where the linker happens to place them otherwise moved the small-copy
+// rows of the paired benchmark by a quarter.
+#define SEC_HOT_ENTRY __attribute__((aligned(64)))
 
 extern "C" {
 // Result of memcpy_s and its Opt entries for a call their copy path refuses;
