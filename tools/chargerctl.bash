@@ -76,7 +76,7 @@ _chargerctl() {
                 ;;
         esac
         case $command in
-            get | dump | status) options+=" --json" ;;
+            get | dump | status | nodes) options+=" --json" ;;
             watch) options+=" --json --csv --interval --count" ;;
         esac
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
@@ -85,7 +85,7 @@ _chargerctl() {
 
     case $command in
         "")
-            COMPREPLY=($(compgen -W "get set dump status watch scenes" -- "$cur"))
+            COMPREPLY=($(compgen -W "get set dump status watch scenes nodes" -- "$cur"))
             ;;
         get | watch)
             COMPREPLY=($(compgen -W "$(_chargerctl_scenes "${COMP_WORDS[0]}" readable)" -- "$cur"))

@@ -150,6 +150,11 @@ int RunScenes(const Invocation & /*inv*/) {
     return kExitOk;
 }
 
+int RunNodes(const Invocation &inv) {
+    Print(inv.json ? NodesJson() : NodeTable());
+    return kExitOk;
+}
+
 constexpr Command kCommands[] = {
     {"get", "SCENE... [--json]", "print the value of each SCENE",
      "Reads each SCENE with KvCommGetPowerState and prints one line per scene, in the\n"
@@ -226,6 +231,17 @@ constexpr Command kCommands[] = {
      "Lists the scene table in stored order: position, id, name, read route (\"as OTHER\n"
      "(ID)\" for a scene read as another one) and write family.\n",
      0, 0, 0, RunScenes},
+    {"nodes", "[--json]", "list every file the library opens, with direction and scenes",
+     "Lists every file the library opens, in the order of its node list: the device\n"
+     "path, the direction (read, write, read-write, or create: written, and made when it\n"
+     "is missing) and the scenes whose read or write opens it; a scene read as another\n"
+     "one opens that one's files and is not listed again. Nothing is opened: the list\n"
+     "is the library's own, the files a device's SELinux policy must give each caller's\n"
+     "domain access to. Exit status 0.\n"
+     "\n"
+     "  --json  print an array of {\"path\", \"direction\", \"scenes\"} instead, the\n"
+     "          scenes an array of names.\n",
+     0, 0, kJsonOption, RunNodes},
 };
 
 }  // namespace

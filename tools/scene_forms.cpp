@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/node_list.h"
 #include "text_forms.h"
 
 namespace chargerctl {
@@ -72,6 +73,28 @@ std::string SceneLabel(const DumpRow &row) {
     std::string label(NameOf(*row.scene));
     if (row.readsAs != nullptr) label += " (as " + std::string(NameOf(*row.readsAs)) + ")";
     return label;
+}
+
+const char *DirectionName(KvNodeDirection direction) {
+    switch (direction) {
+        case KvNodeDirection::kRead:
+            return "read";
+        case KvNodeDirection::kWrite:
+            return "write";
+        case KvNodeDirection::kBoth:
+            return "read-write";
+        case KvNodeDirection::kCreate:
+            return "create";
+    }
+    return "?";
+}
+
+std::vector<std::string_view> SceneNames(const kv::NodeRow &row) {
+    std::vector<std::string_view> names;
+    for (size_t i = 0; i < row.sceneCount; ++i) {
+        names.push_back(NameOf(*kv::SceneById(KvIdNumber(row.scenes[i]))));
+    }
+    return names;
 }
 
 }  // namespace
@@ -174,6 +197,33 @@ std::string SceneTable() {
                WriteFamilyName(RouteOf(scene).write) + "\n";
     }
     return out;
+}
+
+std::string NodeTable() {
+    size_t width = std::string_view("PATH").size();
+    for (const kv::NodeRow &row : kv::kNodeRows) width = std::max(width, strlen(row.path));
+    std::string out = Padded("PATH", width) + "  DIRECTION   SCENES\n";
+    for (const kv::NodeRow &row : kv::kNodeRows) {
+        out += Padded(row.path, width) + "  " + Padded(DirectionName(row.direction), 10) + "  ";
+        const std::vector<std::string_view> names = SceneNames(row);
+        for (size_t i = 0; i < names.size(); ++i) out += (i > 0 ? " " : "") + std::string(names[i]);
+        out += "\n";
+    }
+    return out;
+}
+
+std::string NodesJson() {
+    std::string out = "[";
+    for (const kv::NodeRow &row : kv::kNodeRows) {
+        out += &row == &kv::kNodeRows[0] ? "\n  {" : ",\n  {";
+        out += "\n    \"path\": " + JsonString(row.path);
+        out += ",\n    \"direction\": " + JsonString(DirectionName(row.direction));
+        out += ",\n    \"scenes\": [";
+        const std::vector<std::string_view> names = SceneNames(row);
+        for (size_t i = 0; i < names.size(); ++i) out += (i > 0 ? ", " : "") + JsonString(names[i]);
+        out += "]\n  }";
+    }
+    return out + "\n]\n";
 }
 
 }  // namespace chargerctl

@@ -1,6 +1,6 @@
-// The forms chargerctl prints the scene table and readings in: the meaning of
-// a result code, a scene's routes, the get line, the dump table, the JSON rows
-// of get, dump and watch, and the CSV header of watch.
+// The forms chargerctl prints the scene table, the node list and readings in:
+// the meaning of a result code, a scene's routes, the get line, the dump
+// table, the JSON rows of get, dump and watch, and the CSV header of watch.
 #pragma once
 
 #include <string>
@@ -47,5 +47,10 @@ std::string CsvHeader(const std::vector<const KvSceneRecord *> &scenes);
 
 // The scene table in stored order with read routes and write families.
 std::string SceneTable();
+
+// The node list (core/node_list.h) in its order: path, direction and scenes,
+// as a table or as a JSON array.
+std::string NodeTable();
+std::string NodesJson();
 
 }  // namespace chargerctl
