@@ -59,6 +59,7 @@ enum LongOnly : int {
     kOptRoot,
     kOptInterval,
     kOptCount,
+    kOptSvg,
 };
 
 constexpr option kLongOptions[] = {
@@ -72,6 +73,8 @@ constexpr option kLongOptions[] = {
     {"root", required_argument, nullptr, kOptRoot},
     {"interval", required_argument, nullptr, kOptInterval},
     {"count", required_argument, nullptr, kOptCount},
+    {"output", required_argument, nullptr, 'o'},
+    {"svg", required_argument, nullptr, kOptSvg},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -85,6 +88,10 @@ std::string MissingValue(int option) {
                    "three decimals";
         case kOptCount:
             return "option --count needs a whole number of samples above 0";
+        case 'o':
+            return "option --output needs a file name, or - for standard output";
+        case kOptSvg:
+            return "option --svg needs a file name";
         default:
             return "option '-" + std::string(1, static_cast<char>(option)) + "' needs a value";
     }
@@ -116,7 +123,7 @@ std::optional<std::string> ParseArguments(std::span<char *const> args, Invocatio
             continue;
         }
         const int before = optind;
-        const int c = getopt_long(argc, argv.data(), "+:vh", kLongOptions, nullptr);
+        const int c = getopt_long(argc, argv.data(), "+:vho:", kLongOptions, nullptr);
         if (c == -1) {
             if (optind == before) ++optind;  // cannot happen for an option; never loop
             continue;
@@ -154,6 +161,14 @@ std::optional<std::string> ParseArguments(std::span<char *const> args, Invocatio
             case kOptCount:
                 inv.count = ParseCount(value);
                 if (!inv.count) return MissingValue(kOptCount);
+                break;
+            case 'o':
+                if (value.empty()) return MissingValue('o');
+                inv.output = value;
+                break;
+            case kOptSvg:
+                if (value.empty() || value == "-") return MissingValue(kOptSvg);
+                inv.svg = value;
                 break;
             case ':':
                 return MissingValue(optopt);
@@ -196,6 +211,8 @@ std::optional<std::string> CheckOperands(const Invocation &inv) {
         {inv.intervalMs.has_value(), "--interval", kPaceOptions},
         {inv.count.has_value(), "--count", kPaceOptions},
         {inv.sohService, "--soh-service", kDeviceOptions},
+        {inv.output.has_value(), "--output", kOutputOption},
+        {inv.svg.has_value(), "--svg", kSvgOption},
     };
     for (const OptionUse &use : uses) {
         if (use.given && (command.options & use.needs) == 0) {

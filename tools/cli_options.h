@@ -21,6 +21,7 @@ enum ExitStatus : int {
     kExitBadRoot = 4,
     kExitOutput = 5,
     kExitSohService = 6,
+    kExitChart = 7,
 };
 
 struct Invocation;
@@ -32,6 +33,8 @@ enum CommandOption : unsigned {
     kPaceOptions = 1u << 2,    // --interval and --count
     kDeviceOptions = 1u << 3,  // --root, -v, --soh-service: the command reads or writes
     kEndsOnSignal = 1u << 4,   // only reads: SIGINT and SIGTERM end it at once
+    kOutputOption = 1u << 5,   // -o, --output
+    kSvgOption = 1u << 6,
 };
 
 struct Command {
@@ -64,6 +67,8 @@ struct Invocation {
     bool csv = false;
     std::optional<long long> intervalMs;
     std::optional<unsigned long long> count;
+    std::optional<std::string_view> output;  // plot -o: "-" is standard output
+    std::optional<std::string_view> svg;     // watch --svg
 };
 
 // Options (getopt_long: short ones combine, long ones take "--name VALUE" or

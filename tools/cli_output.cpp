@@ -6,8 +6,13 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <thread>
 
 namespace chargerctl {
 namespace {
@@ -25,6 +30,8 @@ sigset_t StopSignals() {
     return set;
 }
 
+std::recursive_mutex gOutputMutex;
+
 // The tool's own texts (units, help) in the locale's character set: UTF-8,
 // or ASCII stand-ins for any other. Node values are printed as they are.
 bool gUtf8Output = true;
@@ -41,9 +48,59 @@ void EndOnStopSignals() {
     sigaction(SIGTERM, &action, nullptr);
 }
 
+OutputLock::OutputLock() : lock_(gOutputMutex) {}
+
+void EndOnStopSignalsAfter(std::function<void()> last) {
+    const sigset_t stop = StopSignals();
+    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+    std::thread([stop, last = std::move(last)] {
+        int signal = SIGTERM;
+        sigwait(&stop, &signal);
+        OutputLock hold;
+        last();
+        _exit(128 + signal);
+    }).detach();
+}
+
+bool ReplaceFile(const std::string &path, std::string_view bytes, std::string &error) {
+    const std::filesystem::path target(path);
+    std::string temporary =
+        (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0) {
+        error = strerror(errno);
+        return false;
+    }
+    const mode_t mask = umask(0);  // the mode a new file gets
+    umask(mask);
+    bool ok = fchmod(fd, 0666 & ~mask) == 0;
+    for (size_t done = 0; ok && done < bytes.size();) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = EIO;
+        ok = n > 0;
+        if (ok) done += static_cast<size_t>(n);
+    }
+    int saved = errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        saved = errno;
+    }
+    if (ok && rename(temporary.c_str(), path.c_str()) != 0) {
+        ok = false;
+        saved = errno;
+    }
+    if (!ok) {
+        error = strerror(saved);
+        unlink(temporary.c_str());
+    }
+    return ok;
+}
+
 // Writes text out at once, the stop signals held meanwhile; false when the
 // output cannot take it.
 bool Emit(std::string_view text) {
+    OutputLock hold;
     const sigset_t stop = StopSignals();
     sigset_t before;
     pthread_sigmask(SIG_BLOCK, &stop, &before);

@@ -1,6 +1,13 @@
 #include "commands.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +16,7 @@
 #include "charger_interface.h"
 #include "cli_output.h"
 #include "core/scene_table.h"
+#include "csv_chart.h"
 #include "sample_pacer.h"
 #include "scene_forms.h"
 #include "text_forms.h"
@@ -102,17 +110,89 @@ int RunStatus(const Invocation &inv) {
                                                                                : kExitOutput;
 }
 
+// The chart of a watch --csv output into the file at path; the exit status.
+int WriteChart(const std::string &csv, const std::string &path) {
+    const CsvChart chart = ChartFromWatchCsv(csv);
+    if (!chart.error.empty()) {
+        PrintError("no chart for '" + path + "': " + chart.error);
+        return kExitChart;
+    }
+    std::string error;
+    if (!ReplaceFile(path, chart.svg, error)) {
+        PrintError("cannot write the chart to '" + path + "': " + error);
+        return kExitOutput;
+    }
+    return kExitOk;
+}
+
+// A chart file can be made at path: its folder takes new files. Checked
+// before a run, so that a long one does not end without its chart.
+int CheckChartFile(const std::string &path) {
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::error_code ec;
+    const char *problem = nullptr;
+    if (std::filesystem::is_directory(path, ec)) {
+        problem = "it is a directory";
+    } else if (access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) != 0) {
+        problem = strerror(errno);
+    }
+    if (problem == nullptr) return kExitOk;
+    PrintError("cannot write the chart to '" + path + "': " + problem);
+    return kExitOutput;
+}
+
+// The samples of a watch run as watch --csv writes them, for the chart of
+// --svg. The run's end writes the chart, or the thread that takes a stop
+// signal, whichever comes first.
+class SampleLog {
+  public:
+    explicit SampleLog(std::string path) : path_(std::move(path)) {}
+
+    void Append(std::string_view csv) {
+        std::lock_guard hold(mutex_);
+        csv_ += csv;
+    }
+
+    int WriteChartOnce() {
+        std::lock_guard hold(mutex_);
+        if (written_) return kExitOk;
+        written_ = true;
+        return WriteChart(csv_, path_);
+    }
+
+  private:
+    std::mutex mutex_;
+    const std::string path_;
+    std::string csv_;
+    bool written_ = false;
+};
+
 int RunWatch(const Invocation &inv) {
     std::vector<const KvSceneRecord *> scenes;
     if (int rc = ResolveScenes(inv.operands, Direction::kRead, scenes); rc != kExitOk) return rc;
     const WatchForm form = inv.csv    ? WatchForm::kCsv
                            : inv.json ? WatchForm::kJson
                                       : WatchForm::kLines;
+    std::shared_ptr<SampleLog> log;  // the stop signals' thread shares it
+    if (inv.svg) {
+        if (int rc = CheckChartFile(std::string(*inv.svg)); rc != kExitOk) return rc;
+        log = std::make_shared<SampleLog>(std::string(*inv.svg));
+        EndOnStopSignalsAfter([log] { log->WriteChartOnce(); });
+    }
+    // What was printed and what the chart holds go together: a stop signal's
+    // chart is taken between two samples.
+    auto put = [&log](const std::string &csv, const std::string &out) {
+        OutputLock hold;
+        if (log) log->Append(csv);
+        return Emit(out);
+    };
     SamplePacer pacer(inv.intervalMs.value_or(kDefaultIntervalMs));
-    if (form == WatchForm::kCsv && !Emit(CsvHeader(scenes))) return kExitOutput;
+    int status = kExitOk;
+    const std::string header = CsvHeader(scenes);
+    if (!put(header, form == WatchForm::kCsv ? header : "")) status = kExitOutput;
     std::vector<std::optional<Reading>> last(scenes.size());
     long long firstMs = 0;  // when the first sample was taken
-    for (unsigned long long sample = 1;; ++sample) {
+    for (unsigned long long sample = 1; status == kExitOk; ++sample) {
         const std::string time = LocalTimestamp();
         const long long nowMs = pacer.ElapsedMs();
         if (sample == 1) firstMs = nowMs;
@@ -123,24 +203,63 @@ int RunWatch(const Invocation &inv) {
             DumpRow now{scenes[i], ReadsAs(*scenes[i]), ReadScene(*scenes[i])};
             const bool changed =
                 !last[i] || last[i]->code != now.reading.code || last[i]->text != now.reading.text;
-            if (form == WatchForm::kCsv) {
-                row += ",";
-                if (now.reading.code == 0) {
-                    row += CsvField(WithoutTrailingNewline(now.reading.text));
-                }
-            } else if (changed && form == WatchForm::kLines) {
+            row += ",";
+            if (now.reading.code == 0) row += CsvField(WithoutTrailingNewline(now.reading.text));
+            if (changed && form == WatchForm::kLines) {
                 out += time + " " + GetLine(*now.scene, now.reading) + "\n";
-            } else if (changed) {
+            } else if (changed && form == WatchForm::kJson) {
                 out += "{\"time\": " + JsonString(time);
                 for (const std::string &member : JsonMembers(now)) out += ", " + member;
                 out += "}\n";
             }
             last[i] = std::move(now.reading);
         }
-        if (form == WatchForm::kCsv) out = row + "\n";
-        if (!Emit(out)) return kExitOutput;
+        row += "\n";
+        if (form == WatchForm::kCsv) out = row;
+        if (!put(row, out)) status = kExitOutput;
         if (inv.count && sample >= *inv.count) break;
-        pacer.WaitForNext();
+        if (status == kExitOk) pacer.WaitForNext();
+    }
+    if (log) {
+        if (int rc = log->WriteChartOnce(); status == kExitOk) status = rc;
+    }
+    return status;
+}
+
+// The whole of a file, or of standard input for "-"; false with the reason.
+bool ReadAll(std::string_view input, std::string &text, std::string &error) {
+    FILE *in = input == "-" ? stdin : std::fopen(std::string(input).c_str(), "rb");
+    if (in == nullptr) {
+        error = strerror(errno);
+        return false;
+    }
+    char buffer[65536];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), in)) > 0) text.append(buffer, n);
+    const bool ok = !std::ferror(in);
+    if (!ok) error = strerror(errno);
+    if (in != stdin) std::fclose(in);
+    return ok;
+}
+
+int RunPlot(const Invocation &inv) {
+    const std::string_view input = inv.operands.empty() ? "-" : inv.operands.front();
+    const std::string name = input == "-" ? "standard input" : "'" + std::string(input) + "'";
+    std::string csv, error;
+    if (!ReadAll(input, csv, error)) {
+        PrintError("cannot read " + name + ": " + error);
+        return kExitChart;
+    }
+    const CsvChart chart = ChartFromWatchCsv(csv);
+    if (!chart.error.empty()) {
+        PrintError(name + " is not watch --csv output: " + chart.error);
+        return kExitChart;
+    }
+    if (!inv.output || *inv.output == "-") return Emit(chart.svg) ? kExitOk : kExitOutput;
+    const std::string path(*inv.output);
+    if (!ReplaceFile(path, chart.svg, error)) {
+        PrintError("cannot write the chart to '" + path + "': " + error);
+        return kExitOutput;
     }
     return kExitOk;
 }
@@ -204,7 +323,7 @@ constexpr Command kCommands[] = {
      "          yes and no as true and false, text as strings, and null for a figure\n"
      "          that is unavailable.\n",
      0, 0, kJsonOption | kDeviceOptions | kEndsOnSignal, RunStatus},
-    {"watch", "SCENE... [--interval S] [--count N] [--json|--csv]",
+    {"watch", "SCENE... [--interval S] [--count N] [--json|--csv] [--svg FILE]",
      "print each change of the SCENEs' values",
      "Reads the SCENEs now and then every interval, and prints a line for each scene\n"
      "whose value or result code changed since the sample before, every scene at the\n"
@@ -224,8 +343,15 @@ constexpr Command kCommands[] = {
      "                \"value\"} as dump --json writes them\n"
      "  --csv         a header \"time,elapsed_s,SCENE...\", then one row per sample,\n"
      "                changed or not: the time, the seconds since the first sample and\n"
-     "                each value, quoted as RFC 4180 quotes; empty after a failed read\n",
-     1, SIZE_MAX, kJsonOption | kCsvOption | kPaceOptions | kDeviceOptions | kEndsOnSignal,
+     "                each value, quoted as RFC 4180 quotes; empty after a failed read\n"
+     "  --svg FILE    at the end write the chart of the run's samples to FILE, as plot\n"
+     "                makes it from the --csv rows: after --count samples, or when\n"
+     "                SIGINT or SIGTERM ends the run, then with the samples printed\n"
+     "                before (the exit status stays 130 or 143). FILE is replaced\n"
+     "                whole once the chart is complete; a FILE whose folder takes no\n"
+     "                new file is refused before the first sample (exit status 5)\n",
+     1, SIZE_MAX,
+     kJsonOption | kCsvOption | kPaceOptions | kSvgOption | kDeviceOptions | kEndsOnSignal,
      RunWatch},
     {"scenes", "", "list the scene table with read routes and write families",
      "Lists the scene table in stored order: position, id, name, read route (\"as OTHER\n"
@@ -242,6 +368,19 @@ constexpr Command kCommands[] = {
      "  --json  print an array of {\"path\", \"direction\", \"scenes\"} instead, the\n"
      "          scenes an array of names.\n",
      0, 0, kJsonOption, RunNodes},
+    {"plot", "[FILE|-] [-o SVG]", "the chart of a watch --csv output, as SVG",
+     "Reads what watch --csv wrote from FILE, or from standard input when FILE is \"-\"\n"
+     "or not given, and writes its chart as SVG to standard output: a panel for each\n"
+     "scene column, one above the other on a shared time axis in seconds, each value in\n"
+     "the unit of its status figure (vbat in V, ibat in A, batt_temp in \u00b0C, ...). A\n"
+     "failed read (an empty cell) or a value that is not a number breaks the line. An\n"
+     "input that is not watch --csv output, or that cannot be read, is refused with the\n"
+     "reason (the line at fault) and exit status 7, and nothing is written.\n"
+     "\n"
+     "  -o, --output SVG  write the chart to the file SVG instead (\"-\": standard\n"
+     "                    output); the file is replaced whole once the chart is\n"
+     "                    complete\n",
+     0, 1, kOutputOption, RunPlot},
 };
 
 }  // namespace

@@ -39,12 +39,13 @@ TEST(ChargerctlManPage, HoldsTheHelpOfEveryCommand) {
     EXPECT_NE(page.find(".TH CHARGERCTL \"1\""), std::string::npos);
     EXPECT_NE(page.find("chargerctl \\- read and change battery and charger state"),
               std::string::npos);
-    for (const char *command : {"get", "set", "dump", "status", "watch", "scenes", "nodes"}) {
+    for (const char *command :
+         {"get", "set", "dump", "status", "watch", "scenes", "nodes", "plot"}) {
         SCOPED_TRACE(command);
         EXPECT_NE(page.find(".SS \"Command " + std::string(command) + ":\""), std::string::npos);
     }
     for (const char *option : {"--root", "--verbose", "--soh-service", "--help-all", "--version",
-                               "--json", "--csv", "--interval", "--count"}) {
+                               "--json", "--csv", "--interval", "--count", "--svg", "--output"}) {
         SCOPED_TRACE(option);
         EXPECT_NE(page.find("\\fB" + AsRoff(option) + "\\fR"), std::string::npos);
     }
@@ -107,7 +108,13 @@ TEST_F(ChargerctlTest, BashCompletesCommandsOptionsAndSceneNames) {
         Words answers;
     };
     const Case cases[] = {
-        {{""}, {"get", "set", "dump", "status", "watch", "scenes", "nodes"}},
+        {{""}, {"get", "set", "dump", "status", "watch", "scenes", "nodes", "plot"}},
+        {{"pl"}, {"plot"}},
+        {{"plot", dir_ + "/ro"}, {dir_ + "/roots"}},
+        {{"plot", "--"}, {"--help", "--help-all", "--version", "--output"}},
+        {{"plot", "-o", dir_ + "/ro"}, {dir_ + "/roots"}},
+        {{"watch", "capacity", "--svg", dir_ + "/ro"}, {dir_ + "/roots"}},
+        {{"watch", "capacity", "--svg", dir_ + "/roots", "ba"}, ScenesBeginning("ba", false)},
         {{"no"}, {"nodes"}},
         {{"nodes", "--"}, {"--help", "--help-all", "--version", "--json"}},
         {{"st"}, {"status"}},

@@ -120,7 +120,8 @@ TEST_F(ChargerctlTest, ExitStatusTellsSuccessAndEachClassOfBadInput) {
 }
 
 TEST_F(ChargerctlTest, HelpForEveryCommand) {
-    for (std::string command : {"", "get", "set", "dump", "status", "watch", "scenes", "nodes"}) {
+    for (std::string command :
+         {"", "get", "set", "dump", "status", "watch", "scenes", "nodes", "plot"}) {
         SCOPED_TRACE(command);
         std::vector<std::string> args = {"--help"};
         if (!command.empty()) args.insert(args.begin(), command);
