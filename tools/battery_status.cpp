@@ -337,6 +337,8 @@ std::string StatusJson(const StatusReport &report) {
     return out + "\n}\n";
 }
 
+std::span<const StatusField> StatusFields() { return kStatusFields; }
+
 std::string StatusFieldsHelp() {
     auto label = [](const StatusField &f) {
         return std::string_view(f.section) == "battery" ? std::string(f.label)

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +67,9 @@ struct StatusReport {
     int batteries;  // 1, or 2 when the battery identity names two batteries
     std::vector<Figure> figures;
 };
+
+// The report's figures, in the order they are printed.
+std::span<const StatusField> StatusFields();
 
 // Reads every scene of the report once, through read.
 StatusReport BuildStatus(const SceneReader &read);

@@ -1,6 +1,6 @@
 # bash completion for chargerctl: commands, options, directories for --root,
-# and scene names: for get and watch the scenes that have a read route, for
-# set the scenes that have a write family. The names come from the scene
+# files for plot and the chart options, and scene names: for get and watch the
+# scenes that have a read route, for set the scenes that have a write family. The names come from the scene
 # table of the chargerctl being completed ('chargerctl scenes').
 
 # Scene names of 'chargerctl scenes' whose READ (readable) or WRITE
@@ -37,6 +37,10 @@ _chargerctl() {
                 COMPREPLY=($(compgen -d -- "$cur"))
                 return
                 ;;
+            --svg | --output | -o)
+                COMPREPLY=($(compgen -f -- "$cur"))
+                return
+                ;;
             --interval | --count)
                 return
                 ;;
@@ -49,7 +53,7 @@ _chargerctl() {
         word=${COMP_WORDS[i]}
         if ((!ended)); then
             case $word in
-                --root | --interval | --count)
+                --root | --interval | --count | --svg | --output | -o)
                     [[ ${COMP_WORDS[i + 1]} == "=" ]] && ((i++))
                     ((i++))
                     continue
@@ -76,8 +80,9 @@ _chargerctl() {
                 ;;
         esac
         case $command in
-            get | dump | status) options+=" --json" ;;
-            watch) options+=" --json --csv --interval --count" ;;
+            get | dump | status | nodes) options+=" --json" ;;
+            watch) options+=" --json --csv --interval --count --svg" ;;
+            plot) options+=" --output" ;;
         esac
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
         return
@@ -85,10 +90,13 @@ _chargerctl() {
 
     case $command in
         "")
-            COMPREPLY=($(compgen -W "get set dump status watch scenes" -- "$cur"))
+            COMPREPLY=($(compgen -W "get set dump status watch scenes nodes plot" -- "$cur"))
             ;;
         get | watch)
             COMPREPLY=($(compgen -W "$(_chargerctl_scenes "${COMP_WORDS[0]}" readable)" -- "$cur"))
+            ;;
+        plot)
+            ((operands == 0)) && COMPREPLY=($(compgen -f -- "$cur"))
             ;;
         set)
             if ((operands == 0)); then

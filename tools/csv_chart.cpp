@@ -15,29 +15,6 @@ namespace {
 
 using enum FigureForm;
 
-// The numeric figures of the status report, by the scene each is computed
-// from (battery_status.cpp); its table is not reachable from its header.
-struct ChartScene {
-    KvSceneId scene;
-    FigureForm form;
-};
-
-constexpr ChartScene kChartScenes[] = {
-    {KvSceneId::kCapacity, kPercent},
-    {KvSceneId::kVbat, kMicroVolts},
-    {KvSceneId::kIbat, kMicroAmps},
-    {KvSceneId::kBattTemp, kTenthsCelsius},
-    {KvSceneId::kBattCycle, kCount},
-    {KvSceneId::kBattCurFcc, kMicroAmpHours},
-    {KvSceneId::kBattRatedFcc, kMicroAmpHours},
-    {KvSceneId::kBattQmax, kMicroAmpHours},
-    {KvSceneId::kBattRatedVol, kMicroVolts},
-    {KvSceneId::kMainBattCycle, kCount},
-    {KvSceneId::kAuxBattCycle, kCount},
-    {KvSceneId::kChargerOnline, kOnline},
-    {KvSceneId::kChargerType, kChargerType},
-};
-
 // The unit a form is shown in, and what the scene's number is divided by.
 struct FormUnit {
     FigureForm form;
@@ -56,15 +33,16 @@ struct Scale {
     double divisor = 1;
 };
 
+// The unit of the first status figure computed from the column's scene that
+// has one; none for any other column.
 Scale ScaleOf(std::string_view column) {
     const KvSceneRecord *record = kv::SceneByName(column);
     if (record == nullptr) return {};
-    for (const ChartScene &s : kChartScenes) {
-        if (KvIdNumber(s.scene) != record->id) continue;
+    for (const StatusField &field : StatusFields()) {
+        if (KvIdNumber(field.scene) != record->id) continue;
         for (const FormUnit &u : kFormUnits) {
-            if (u.form == s.form) return {u.unit, u.divisor};
+            if (u.form == field.form) return {u.unit, u.divisor};
         }
-        return {};
     }
     return {};
 }

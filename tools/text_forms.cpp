@@ -211,4 +211,17 @@ std::string ExactDecimal(long long value, int scale) {
     return text;
 }
 
+std::string Padded(std::string_view text, size_t width) {
+    std::string out(text);
+    if (out.size() < width) out.append(width - out.size(), ' ');
+    return out;
+}
+
+std::string RightAligned(std::string_view text, size_t width) {
+    std::string out;
+    if (text.size() < width) out.append(width - text.size(), ' ');
+    out += text;
+    return out;
+}
+
 }  // namespace chargerctl

@@ -30,6 +30,11 @@ std::string JsonString(std::string_view bytes);
 // with each quote doubled, when it holds a comma, a quote, CR or LF.
 std::string CsvField(std::string_view bytes);
 
+// The text with blanks after it (Padded) or before it (RightAligned) up to
+// width bytes; a longer text as it is.
+std::string Padded(std::string_view text, size_t width);
+std::string RightAligned(std::string_view text, size_t width);
+
 // value / 10^scale with exactly decimals digits after the point (0 <= decimals
 // <= scale <= 18), rounded half away from zero: FixedDecimal(4123456, 6, 3) is
 // "4.123".

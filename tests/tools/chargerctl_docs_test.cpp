@@ -1,5 +1,7 @@
-// chargerctl's man page, made from its help text, and its bash completion run
-// in bash against the built chargerctl.
+// chargerctl's man page, made from its help text, its bash completion run in
+// bash against the built chargerctl, and README's list of the device's folders
+// held to the node list.
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "chargerctl_fixture.h"
+#include "core/node_list.h"
 #include "core/scene_table.h"
 
 namespace {
@@ -36,12 +39,13 @@ TEST(ChargerctlManPage, HoldsTheHelpOfEveryCommand) {
     EXPECT_NE(page.find(".TH CHARGERCTL \"1\""), std::string::npos);
     EXPECT_NE(page.find("chargerctl \\- read and change battery and charger state"),
               std::string::npos);
-    for (const char *command : {"get", "set", "dump", "status", "watch", "scenes"}) {
+    for (const char *command :
+         {"get", "set", "dump", "status", "watch", "scenes", "nodes", "plot"}) {
         SCOPED_TRACE(command);
         EXPECT_NE(page.find(".SS \"Command " + std::string(command) + ":\""), std::string::npos);
     }
     for (const char *option : {"--root", "--verbose", "--soh-service", "--help-all", "--version",
-                               "--json", "--csv", "--interval", "--count"}) {
+                               "--json", "--csv", "--interval", "--count", "--svg", "--output"}) {
         SCOPED_TRACE(option);
         EXPECT_NE(page.find("\\fB" + AsRoff(option) + "\\fR"), std::string::npos);
     }
@@ -104,7 +108,15 @@ TEST_F(ChargerctlTest, BashCompletesCommandsOptionsAndSceneNames) {
         Words answers;
     };
     const Case cases[] = {
-        {{""}, {"get", "set", "dump", "status", "watch", "scenes"}},
+        {{""}, {"get", "set", "dump", "status", "watch", "scenes", "nodes", "plot"}},
+        {{"pl"}, {"plot"}},
+        {{"plot", dir_ + "/ro"}, {dir_ + "/roots"}},
+        {{"plot", "--"}, {"--help", "--help-all", "--version", "--output"}},
+        {{"plot", "-o", dir_ + "/ro"}, {dir_ + "/roots"}},
+        {{"watch", "capacity", "--svg", dir_ + "/ro"}, {dir_ + "/roots"}},
+        {{"watch", "capacity", "--svg", dir_ + "/roots", "ba"}, ScenesBeginning("ba", false)},
+        {{"no"}, {"nodes"}},
+        {{"nodes", "--"}, {"--help", "--help-all", "--version", "--json"}},
         {{"st"}, {"status"}},
         {{"-v", "--root", root_, "wa"}, {"watch"}},
         {{"get", "cap"}, {"capacity"}},
@@ -133,6 +145,51 @@ TEST_F(ChargerctlTest, BashCompletesCommandsOptionsAndSceneNames) {
         EXPECT_EQ(Complete(program, c.words), c.answers);
     }
     EXPECT_GE(ScenesBeginning("ba", false).size(), 8u);
+}
+
+// The prefix of every row of the node list, as the list spells it.
+#define KV_ROW_PREFIX(ident, prefix, rest, direction, ...) KV_NODE_PREFIX_##prefix,
+constexpr const char *kRowPrefixes[] = {KV_NODE_LIST(KV_ROW_PREFIX)};
+#undef KV_ROW_PREFIX
+
+// README's SELinux paragraph names the folders of the device's files and
+// leaves the files to 'chargerctl nodes': its folders are the node list's
+// prefixes, a prefix inside another one's folder counted with that one.
+TEST(ChargerctlReadme, SelinuxFoldersAreTheNodeListsPrefixes) {
+    std::istringstream readme(FileText(README_PATH));
+    std::string paragraph;
+    bool inSection = false;
+    for (std::string line; std::getline(readme, line);) {
+        if (line.rfind("## ", 0) == 0) inSection = line == "## On a device";
+        if (!inSection) continue;
+        if (line.rfind("- SELinux access", 0) == 0) {
+            paragraph = line;
+        } else if (!paragraph.empty() && line.rfind("  ", 0) == 0) {
+            paragraph += " " + line;
+        } else if (!paragraph.empty()) {
+            break;
+        }
+    }
+    ASSERT_FALSE(paragraph.empty()) << "no SELinux paragraph under \"## On a device\"";
+    EXPECT_NE(paragraph.find("`chargerctl nodes`"), std::string::npos) << paragraph;
+    std::set<std::string> named;
+    for (size_t open = paragraph.find('"'); open != std::string::npos;) {
+        const size_t close = paragraph.find('"', open + 1);
+        ASSERT_NE(close, std::string::npos) << paragraph;
+        const std::string quoted = paragraph.substr(open + 1, close - open - 1);
+        if (!quoted.empty() && quoted.back() == '/') named.insert(quoted);
+        open = paragraph.find('"', close + 1);
+    }
+    std::set<std::string> prefixes(std::begin(kRowPrefixes), std::end(kRowPrefixes));
+    std::set<std::string> folders;
+    for (const std::string &p : prefixes) {
+        const bool inner = std::any_of(prefixes.begin(), prefixes.end(), [&](const std::string &q) {
+            return q != p && p.rfind(q, 0) == 0;
+        });
+        if (!inner) folders.insert(p);
+    }
+    EXPECT_EQ(named, folders);
+    EXPECT_GE(folders.size(), 10u);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "charger_bounded.h"
 #include "chargerctl_fixture.h"
+#include "core/node_list.h"
 #include "core/scene_table.h"
 
 namespace {
@@ -70,7 +71,7 @@ TEST_F(ChargerctlTest, ExitStatusTellsSuccessAndEachClassOfBadInput) {
         {"--json outside the reading commands",
          {"--root", "{root}", "set", "--json", "iin", "1"},
          2,
-         "option --json applies to get, dump, status and watch only"},
+         "option --json applies to get, dump, status, watch and nodes only"},
         {"--root without a directory",
          {"get", "capacity", "--root"},
          2,
@@ -119,7 +120,8 @@ TEST_F(ChargerctlTest, ExitStatusTellsSuccessAndEachClassOfBadInput) {
 }
 
 TEST_F(ChargerctlTest, HelpForEveryCommand) {
-    for (std::string command : {"", "get", "set", "dump", "status", "watch", "scenes"}) {
+    for (std::string command :
+         {"", "get", "set", "dump", "status", "watch", "scenes", "nodes", "plot"}) {
         SCOPED_TRACE(command);
         std::vector<std::string> args = {"--help"};
         if (!command.empty()) args.insert(args.begin(), command);
@@ -340,6 +342,67 @@ TEST_F(ChargerctlTest, ScenesListsTheWholeTableInStoredOrder) {
             EXPECT_EQ(words[5], "(" + std::to_string(route.readAs) + ")");
         }
     }
+}
+
+// nodes and nodes --json: every row of the node list in its order, with its
+// direction and the names of its scenes.
+TEST_F(ChargerctlTest, NodesListsEveryFileTheLibraryOpens) {
+    auto directionWord = [](KvNodeDirection d) -> std::string {
+        switch (d) {
+            case KvNodeDirection::kRead:
+                return "read";
+            case KvNodeDirection::kWrite:
+                return "write";
+            case KvNodeDirection::kBoth:
+                return "read-write";
+            case KvNodeDirection::kCreate:
+                return "create";
+        }
+        return "?";
+    };
+    auto sceneNames = [](const kv::NodeRow &row) {
+        std::vector<std::string> names;
+        for (size_t i = 0; i < row.sceneCount; ++i)
+            names.push_back(NameById(KvIdNumber(row.scenes[i])));
+        return names;
+    };
+    tools_test::RunResult text = Chargerctl({"nodes"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(text.err, "");
+    std::vector<std::string> lines = Lines(text.out);
+    ASSERT_EQ(lines.size(), kv::kNodeCount + 1) << text.out;
+    EXPECT_EQ(Words(lines[0]), (std::vector<std::string>{"PATH", "DIRECTION", "SCENES"}));
+    tools_test::RunResult json = Chargerctl({"nodes", "--json"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    Json::Value rows;
+    ASSERT_TRUE(ParseStrictJson(json.out, rows)) << json.out;
+    ASSERT_EQ(rows.size(), kv::kNodeCount);
+    std::map<std::string, std::vector<std::string>> byPath;  // direction, then the scenes
+    for (size_t i = 0; i < kv::kNodeCount; ++i) {
+        const kv::NodeRow &row = kv::kNodeRows[i];
+        SCOPED_TRACE(row.path);
+        std::vector<std::string> expected = {row.path, directionWord(row.direction)};
+        for (const std::string &name : sceneNames(row)) {
+            EXPECT_NE(name, "");
+            expected.push_back(name);
+        }
+        EXPECT_EQ(Words(lines[i + 1]), expected);
+        const Json::Value &object = rows[static_cast<Json::ArrayIndex>(i)];
+        EXPECT_EQ(object.getMemberNames().size(), 3u);
+        EXPECT_EQ(object["path"], row.path);
+        EXPECT_EQ(object["direction"], expected[1]);
+        std::vector<std::string> scenes;
+        for (const Json::Value &s : object["scenes"]) scenes.push_back(s.asString());
+        EXPECT_EQ(scenes, sceneNames(row));
+        byPath[row.path] = std::vector<std::string>(expected.begin() + 1, expected.end());
+    }
+    // Three rows as the library uses them.
+    EXPECT_EQ(byPath["/sys/class/power_supply/battery/capacity"],
+              (std::vector<std::string>{"read", "capacity"}));
+    EXPECT_EQ(byPath["/data/vendor/log/reliability/shipmode_shutdown"],
+              (std::vector<std::string>{"create", "enable_shipmode"}));
+    EXPECT_EQ(byPath["/sys/class/kv_power/charger/charge_data/iin_rt_current"],
+              (std::vector<std::string>{"read-write", "iin"}));
 }
 
 TEST_F(ChargerctlTest, RefusedSetWritesNothing) {

@@ -1,6 +1,8 @@
 // The chart of a watch --csv run: the SVG read back with a real XML parser
 // (python3's xml.etree), its panels, lines, points and units compared with
-// the input; rendered to PNG by rsvg-convert; and the inputs it refuses.
+// the input; rendered to PNG by rsvg-convert; the inputs it refuses; and
+// chargerctl plot and watch --svg, which make it.
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -318,6 +321,187 @@ TEST_F(ChartOfWatchTest, ChartsWhatWatchWrites) {
         EXPECT_EQ(RunLengths(p), std::vector<size_t>{3}) << p["column"].asString();
     }
     EXPECT_EQ(read["panels"][1]["unit"].asString(), "V");
+}
+
+std::string FileBytes(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// chargerctl with standard input from a file, through the shell.
+tools_test::RunResult ChargerctlWithInput(const std::vector<std::string> &args,
+                                          const std::string &input) {
+    std::string script = "exec";
+    std::istringstream items(tools_test::CMakeCommand(CHARGERCTL_PATH));
+    for (std::string item; std::getline(items, item, ';');) script += " '" + item + "'";
+    for (const std::string &a : args) script += " '" + a + "'";
+    return tools_test::RunHost("/bin/sh", {"-c", script + " < '" + input + "'"});
+}
+
+// plot of a real watch run, from a file, from standard input and into a file:
+// one well-formed SVG, the chart of that output, a panel per scene.
+TEST_F(ChartOfWatchTest, PlotChartsAWatchRun) {
+    tools_test::RunResult watch =
+        Chargerctl({"--root", "{root}", "watch", "capacity", "vbat", "ibat", "batt_temp", "--csv",
+                    "--count", "4", "--interval", "0.01"});
+    ASSERT_EQ(watch.status, 0) << watch.err;
+    const std::string csv = dir_ + "/run.csv";
+    std::ofstream(csv, std::ios::binary) << watch.out;
+
+    tools_test::RunResult plot = Chargerctl({"plot", csv});
+    ASSERT_EQ(plot.status, 0) << plot.err;
+    EXPECT_EQ(plot.err, "");
+    EXPECT_EQ(plot.out, ChartFromWatchCsv(watch.out).svg);
+    const std::string svg = dir_ + "/plot.svg";
+    std::ofstream(svg, std::ios::binary) << plot.out;
+    tools_test::RunResult r = tools_test::RunHost(PYTHON3, {"-c", kReadBack, svg});
+    ASSERT_EQ(r.status, 0) << r.err;
+    Json::Value read;
+    ASSERT_TRUE(tools_test::ParseStrictJson(r.out, read)) << r.out;
+    const char *columns[] = {"capacity", "vbat", "ibat", "batt_temp"};
+    ASSERT_EQ(read["panels"].size(), std::size(columns));
+    for (Json::ArrayIndex i = 0; i < std::size(columns); ++i) {
+        EXPECT_EQ(read["panels"][i]["column"].asString(), columns[i]);
+        EXPECT_EQ(RunLengths(read["panels"][i]), std::vector<size_t>{4}) << columns[i];
+    }
+
+    for (const std::vector<std::string> &args :
+         {std::vector<std::string>{"plot"}, std::vector<std::string>{"plot", "-"},
+          std::vector<std::string>{"plot", "-o", "-"}}) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        tools_test::RunResult in = ChargerctlWithInput(args, csv);
+        EXPECT_EQ(in.status, 0) << in.err;
+        EXPECT_EQ(in.out, plot.out);
+    }
+    const std::string out = dir_ + "/out/chart.svg";
+    fs::create_directories(dir_ + "/out");
+    std::ofstream(out) << "an older chart";
+    for (const std::vector<std::string> &args :
+         {std::vector<std::string>{"plot", csv, "-o", out},
+          std::vector<std::string>{"plot", "--output=" + out, csv}}) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        tools_test::RunResult file = Chargerctl(args);
+        EXPECT_EQ(file.status, 0) << file.err;
+        EXPECT_EQ(file.out, "");
+        EXPECT_EQ(FileBytes(out), plot.out);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir_ + "/out"), fs::directory_iterator()), 1)
+            << "no temporary file is left";
+    }
+}
+
+// A refused input: the reason on stderr, exit status 7, nothing written, an
+// existing chart file kept.
+TEST_F(ChartOfWatchTest, PlotRefusesWhatIsNotAWatchRun) {
+    const std::string svg = dir_ + "/chart.svg";
+    std::ofstream(svg) << "an older chart";
+    const struct {
+        std::string input;  // written to a file of that name, unless empty
+        std::string file;
+        int status;
+        std::string err;
+    } cases[] = {
+        {"time,elapsed_s,capacity\nT,0.000,87\nT,1.000\n", "short.csv", 7,
+         "is not watch --csv output: line 3: 2 fields where the header has 3"},
+        {"capacity\n87\n", "plain.csv", 7,
+         "is not watch --csv output: line 1: the header is not \"time,elapsed_s,SCENE...\""},
+        {"", "empty.csv", 7,
+         "is not watch --csv output: no header: expected \"time,elapsed_s,SCENE...\""},
+        {"", "", 7, "cannot read '" + dir_ + "/missing.csv': No such file or directory"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.err);
+        std::string path = dir_ + "/missing.csv";
+        if (!c.file.empty()) {
+            path = dir_ + "/" + c.file;
+            std::ofstream(path, std::ios::binary) << c.input;
+        }
+        tools_test::RunResult r = Chargerctl({"plot", path, "-o", svg});
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("chargerctl: "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        EXPECT_EQ(FileBytes(svg), "an older chart");
+    }
+    // A chart file that cannot be made: exit status 5.
+    const std::string csv = dir_ + "/good.csv";
+    std::ofstream(csv) << "time,elapsed_s,capacity\nT,0.000,87\n";
+    tools_test::RunResult r = Chargerctl({"plot", csv, "-o", dir_ + "/no/such/folder.svg"});
+    EXPECT_EQ(r.status, 5);
+    EXPECT_NE(r.err.find("cannot write the chart to '" + dir_ + "/no/such/folder.svg'"),
+              std::string::npos)
+        << r.err;
+}
+
+// watch --svg: the chart of the samples watch took, the same chart plot makes
+// of its --csv rows, at --count and when SIGINT or SIGTERM ends the run.
+TEST_F(ChartOfWatchTest, WatchSvgChartsTheSamplesTaken) {
+    const std::string capacity = "/sys/class/power_supply/battery/capacity";
+    const std::string svg = dir_ + "/watch.svg";
+    {
+        tools_test::Child watch(CHARGERCTL_PATH, WithRoot({"--root", "{root}", "watch", "capacity",
+                                                           "batt_temp", "--csv", "--interval",
+                                                           "0.2", "--count", "4", "--svg", svg}));
+        std::string header, row;
+        ASSERT_TRUE(watch.ReadLine(header));
+        ASSERT_TRUE(watch.ReadLine(row));
+        WriteNode(capacity, "42\n");  // a later sample sees it
+        tools_test::RunResult r = watch.Wait();
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string printed = header + "\n" + row + "\n" + r.out;
+        ASSERT_NE(printed.find(",42,"), std::string::npos) << printed;
+        EXPECT_EQ(FileBytes(svg), ChartFromWatchCsv(printed).svg);
+        tools_test::RunResult back = tools_test::RunHost(PYTHON3, {"-c", kReadBack, svg});
+        ASSERT_EQ(back.status, 0) << back.err;
+        Json::Value read;
+        ASSERT_TRUE(tools_test::ParseStrictJson(back.out, read)) << back.out;
+        ASSERT_EQ(read["panels"].size(), 2u);
+        const Json::Value &points = read["panels"][0]["runs"][0];
+        ASSERT_EQ(points.size(), 4u);
+        EXPECT_GT(points[3][1].asDouble(), points[0][1].asDouble()) << "42 is drawn below 87";
+    }
+    for (int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(strsignal(signal));
+        WriteNode(capacity, "87\n");
+        fs::remove(svg);
+        tools_test::Child watch(CHARGERCTL_PATH,
+                                WithRoot({"--root", "{root}", "watch", "capacity", "--csv",
+                                          "--interval", "0.1", "--svg", svg}));
+        std::string header, first, second;
+        ASSERT_TRUE(watch.ReadLine(header));
+        ASSERT_TRUE(watch.ReadLine(first));
+        WriteNode(capacity, "86\n");
+        ASSERT_TRUE(watch.ReadLine(second));
+        watch.Signal(signal);
+        tools_test::RunResult r = watch.Wait();
+        EXPECT_EQ(r.status, 128 + signal) << r.err;
+        EXPECT_EQ(r.err, "");
+        const std::string printed = header + "\n" + first + "\n" + second + "\n" + r.out;
+        EXPECT_EQ(FileBytes(svg), ChartFromWatchCsv(printed).svg) << printed;
+    }
+    // The chart does not depend on the form watch prints.
+    tools_test::RunResult json =
+        Chargerctl({"--root", "{root}", "watch", "capacity", "vbat", "--json", "--count", "3",
+                    "--interval", "0.01", "--svg", svg});
+    ASSERT_EQ(json.status, 0) << json.err;
+    tools_test::RunResult back = tools_test::RunHost(PYTHON3, {"-c", kReadBack, svg});
+    ASSERT_EQ(back.status, 0) << back.err;
+    Json::Value read;
+    ASSERT_TRUE(tools_test::ParseStrictJson(back.out, read)) << back.out;
+    ASSERT_EQ(read["panels"].size(), 2u);
+    EXPECT_EQ(RunLengths(read["panels"][1]), std::vector<size_t>{3});
+    EXPECT_EQ(read["panels"][1]["unit"].asString(), "V");
+}
+
+TEST_F(ChartOfWatchTest, WatchSvgRefusesAFileItCannotMakeBeforeSampling) {
+    for (const std::string &svg : {dir_ + "/no/such/folder.svg", dir_}) {
+        SCOPED_TRACE(svg);
+        tools_test::RunResult r = Chargerctl(
+            {"--root", "{root}", "watch", "capacity", "--csv", "--count", "1", "--svg", svg});
+        EXPECT_EQ(r.status, 5);
+        EXPECT_EQ(r.out, "") << "nothing sampled";
+        EXPECT_NE(r.err.find("cannot write the chart to '" + svg + "'"), std::string::npos)
+            << r.err;
+    }
 }
 
 }  // namespace

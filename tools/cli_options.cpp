@@ -1,0 +1,243 @@
+#include "cli_options.h"
+
+#include <getopt.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "cli_help.h"
+#include "cli_output.h"
+#include "commands.h"
+
+namespace chargerctl {
+namespace {
+
+// An argument that begins with '-' is an option, unless it is "-" or a negative number.
+bool IsOption(std::string_view arg) {
+    return arg.size() > 1 && arg[0] == '-' && !(arg[1] >= '0' && arg[1] <= '9');
+}
+
+// Seconds with at most three decimals, as milliseconds from 1 to kMaxIntervalMs.
+std::optional<long long> ParseInterval(std::string_view text) {
+    size_t point = text.find('.');
+    std::string_view whole = text.substr(0, point);
+    std::string_view fraction = point == std::string_view::npos ? "" : text.substr(point + 1);
+    auto digits = [](std::string_view t) {
+        return std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (whole.empty() || whole.size() > 5 || fraction.size() > 3 || !digits(whole) ||
+        !digits(fraction) || (point != std::string_view::npos && fraction.empty())) {
+        return std::nullopt;
+    }
+    long long ms = std::stoll(std::string(whole)) * 1000;
+    for (size_t i = 0; i < 3; ++i) {
+        ms += (i < fraction.size() ? fraction[i] - '0' : 0) * (i == 0 ? 100 : i == 1 ? 10 : 1);
+    }
+    if (ms < 1 || ms > kMaxIntervalMs) return std::nullopt;
+    return ms;
+}
+
+// A whole number from 1 to kMaxCount.
+std::optional<unsigned long long> ParseCount(std::string_view text) {
+    if (text.empty() || text.size() > 13) return std::nullopt;
+    unsigned long long n = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (n < 1 || n > kMaxCount) return std::nullopt;
+    return n;
+}
+
+enum LongOnly : int {
+    kOptSohService = 256,
+    kOptHelpAll,
+    kOptVersion,
+    kOptJson,
+    kOptCsv,
+    kOptRoot,
+    kOptInterval,
+    kOptCount,
+    kOptSvg,
+};
+
+constexpr option kLongOptions[] = {
+    {"verbose", no_argument, nullptr, 'v'},
+    {"help", no_argument, nullptr, 'h'},
+    {"soh-service", no_argument, nullptr, kOptSohService},
+    {"help-all", no_argument, nullptr, kOptHelpAll},
+    {"version", no_argument, nullptr, kOptVersion},
+    {"json", no_argument, nullptr, kOptJson},
+    {"csv", no_argument, nullptr, kOptCsv},
+    {"root", required_argument, nullptr, kOptRoot},
+    {"interval", required_argument, nullptr, kOptInterval},
+    {"count", required_argument, nullptr, kOptCount},
+    {"output", required_argument, nullptr, 'o'},
+    {"svg", required_argument, nullptr, kOptSvg},
+    {nullptr, 0, nullptr, 0},
+};
+
+// The message for an option given without its value.
+std::string MissingValue(int option) {
+    switch (option) {
+        case kOptRoot:
+            return "option --root needs a directory";
+        case kOptInterval:
+            return "option --interval needs seconds above 0 and at most 86400, with at most "
+                   "three decimals";
+        case kOptCount:
+            return "option --count needs a whole number of samples above 0";
+        case 'o':
+            return "option --output needs a file name, or - for standard output";
+        case kOptSvg:
+            return "option --svg needs a file name";
+        default:
+            return "option '-" + std::string(1, static_cast<char>(option)) + "' needs a value";
+    }
+}
+
+}  // namespace
+
+std::optional<std::string> ParseArguments(std::span<char *const> args, Invocation &inv) {
+    std::vector<char *> argv;
+    argv.push_back(const_cast<char *>("chargerctl"));
+    argv.insert(argv.end(), args.begin(), args.end());
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(argv.size() - 1);
+    std::vector<std::string_view> positional;
+    opterr = 0;
+    optind = 1;  // Main runs once: getopt_long starts its scan here
+    for (;;) {
+        // getopt_long stops ("+") at each operand, which is taken here, so that
+        // a negative number stays an operand.
+        if (optind >= argc) break;
+        std::string_view arg = argv[static_cast<size_t>(optind)];
+        if (arg == "--") {
+            positional.insert(positional.end(), argv.begin() + optind + 1, argv.end() - 1);
+            break;
+        }
+        if (!IsOption(arg)) {
+            positional.push_back(arg);
+            ++optind;
+            continue;
+        }
+        const int before = optind;
+        const int c = getopt_long(argc, argv.data(), "+:vho:", kLongOptions, nullptr);
+        if (c == -1) {
+            if (optind == before) ++optind;  // cannot happen for an option; never loop
+            continue;
+        }
+        const std::string_view value = optarg != nullptr ? optarg : "";
+        switch (c) {
+            case 'v':
+                inv.verbose = true;
+                break;
+            case 'h':
+                inv.help = true;
+                break;
+            case kOptSohService:
+                inv.sohService = true;
+                break;
+            case kOptHelpAll:
+                inv.helpAll = true;
+                break;
+            case kOptVersion:
+                inv.version = true;
+                break;
+            case kOptJson:
+                inv.json = true;
+                break;
+            case kOptCsv:
+                inv.csv = true;
+                break;
+            case kOptRoot:
+                inv.root = value;
+                break;
+            case kOptInterval:
+                inv.intervalMs = ParseInterval(value);
+                if (!inv.intervalMs) return MissingValue(kOptInterval);
+                break;
+            case kOptCount:
+                inv.count = ParseCount(value);
+                if (!inv.count) return MissingValue(kOptCount);
+                break;
+            case 'o':
+                if (value.empty()) return MissingValue('o');
+                inv.output = value;
+                break;
+            case kOptSvg:
+                if (value.empty() || value == "-") return MissingValue(kOptSvg);
+                inv.svg = value;
+                break;
+            case ':':
+                return MissingValue(optopt);
+            default: {
+                // An unknown long option is the whole argument; a short one its letter.
+                if (optopt != 0)
+                    return "unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'";
+                std::string_view bad = argv[static_cast<size_t>(optind - 1)];
+                return "unknown option '" + std::string(bad.substr(0, bad.find('='))) + "'";
+            }
+        }
+    }
+    if (!positional.empty()) {
+        inv.command = FindCommand(positional.front());
+        if (inv.command == nullptr)
+            return "unknown command '" + std::string(positional.front()) + "'";
+        inv.operands.assign(positional.begin() + 1, positional.end());
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> DeviceRootOf(const Invocation &inv) {
+    if (inv.root) return std::string(*inv.root);
+    const char *env = std::getenv("CHARGER_DEVICE_ROOT");
+    if (env != nullptr && env[0] != '\0') return std::string(env);
+    return std::nullopt;
+}
+
+std::optional<std::string> CheckOperands(const Invocation &inv) {
+    if (inv.command == nullptr) return "missing command";
+    const Command &command = *inv.command;
+    struct OptionUse {
+        bool given;
+        const char *name;
+        unsigned needs;
+    };
+    const OptionUse uses[] = {
+        {inv.json, "--json", kJsonOption},
+        {inv.csv, "--csv", kCsvOption},
+        {inv.intervalMs.has_value(), "--interval", kPaceOptions},
+        {inv.count.has_value(), "--count", kPaceOptions},
+        {inv.sohService, "--soh-service", kDeviceOptions},
+        {inv.output.has_value(), "--output", kOutputOption},
+        {inv.svg.has_value(), "--svg", kSvgOption},
+    };
+    for (const OptionUse &use : uses) {
+        if (use.given && (command.options & use.needs) == 0) {
+            return "option " + std::string(use.name) + " applies to " + CommandsTaking(use.needs) +
+                   " only";
+        }
+    }
+    if (inv.json && inv.csv) return "options --json and --csv exclude each other";
+    if (inv.sohService && !DeviceRootOf(inv)) {
+        return "option --soh-service needs a device root (--root DIR or CHARGER_DEVICE_ROOT)";
+    }
+    if (inv.operands.size() < command.minOperands) {
+        return std::string(command.minOperands - inv.operands.size() > 1 ? "missing arguments"
+                                                                         : "missing argument");
+    }
+    if (inv.operands.size() > command.maxOperands) return "too many arguments";
+    return std::nullopt;
+}
+
+int UsageError(const Invocation &inv, std::string_view message) {
+    PrintError(message);
+    std::string hint = inv.command != nullptr ? UsageLine(*inv.command) : std::string();
+    hint += "Try 'chargerctl --help' for more information.\n";
+    std::fwrite(hint.data(), 1, hint.size(), stderr);
+    return kExitUsage;
+}
+
+}  // namespace chargerctl

@@ -1,0 +1,411 @@
+#include "commands.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "battery_status.h"
+#include "charger_interface.h"
+#include "cli_output.h"
+#include "core/scene_table.h"
+#include "csv_chart.h"
+#include "sample_pacer.h"
+#include "scene_forms.h"
+#include "text_forms.h"
+
+namespace chargerctl {
+namespace {
+
+Reading ReadScene(const KvSceneRecord &scene) {
+    char result[CHARGER_RESULT_BUFFER_SIZE] = {};  // the extra byte stays zero
+    int code = KvCommGetPowerState(scene.name, result);
+    return {code, std::string(result, strnlen(result, CHARGER_RESULT_SIZE))};
+}
+
+enum class WatchForm { kLines, kJson, kCsv };
+
+enum class Direction { kRead, kWrite };
+
+// Every name must be in the table and have the direction asked for; the
+// first that fails is reported, before the library is called.
+int ResolveScenes(std::span<const std::string_view> names, Direction direction,
+                  std::vector<const KvSceneRecord *> &out) {
+    for (std::string_view name : names) {
+        // Exact, case-sensitive: the rule of the write entry point, and the tool's rule for both.
+        const KvSceneRecord *scene = kv::SceneByName(name);
+        if (scene == nullptr) {
+            PrintError("unknown scene '" + std::string(name) + "' (see 'chargerctl scenes')");
+            return kExitUnknownScene;
+        }
+        const KvSceneRoute &route = RouteOf(*scene);
+        if (direction == Direction::kRead && route.read == KvReadRoute::kNone) {
+            PrintError("scene '" + std::string(name) +
+                       "' is write-only: it has no read case (see 'chargerctl scenes')");
+            return kExitUsage;
+        }
+        if (direction == Direction::kWrite && route.write == KvWriteFamily::kNoHandler) {
+            PrintError("scene '" + std::string(name) +
+                       "' is read-only: it has no write handler (see 'chargerctl scenes')");
+            return kExitUsage;
+        }
+        out.push_back(scene);
+    }
+    return kExitOk;
+}
+
+int RunGet(const Invocation &inv) {
+    std::vector<const KvSceneRecord *> scenes;
+    if (int rc = ResolveScenes(inv.operands, Direction::kRead, scenes); rc != kExitOk) return rc;
+    int status = kExitOk;
+    std::vector<DumpRow> rows;
+    for (const KvSceneRecord *scene : scenes) {
+        rows.push_back({scene, ReadsAs(*scene), ReadScene(*scene)});
+        if (rows.back().reading.code != 0) status = kExitLibraryCode;
+        if (!inv.json && !Emit(GetLine(*scene, rows.back().reading) + "\n")) return kExitOutput;
+    }
+    if (inv.json && !Emit(JsonRows(rows))) return kExitOutput;
+    return status;
+}
+
+int RunSet(const Invocation &inv) {
+    std::vector<const KvSceneRecord *> scenes;
+    if (int rc = ResolveScenes(std::span(inv.operands).first(1), Direction::kWrite, scenes);
+        rc != kExitOk) {
+        return rc;
+    }
+    const KvSceneRecord &scene = *scenes.front();
+    std::string value(inv.operands[1]);
+    int code = KvCommSetPowerState(scene.name, value.c_str());
+    Print(std::string(NameOf(scene)) + ": " + (code == 0 ? std::string("ok") : ErrorText(code)) +
+          "\n");
+    return code == 0 ? kExitOk : kExitLibraryCode;
+}
+
+std::vector<DumpRow> ReadRoutedScenes() {
+    std::vector<DumpRow> rows;
+    for (const KvSceneRecord &scene : kKvSceneTable) {
+        if (RouteOf(scene).read == KvReadRoute::kNone) continue;
+        rows.push_back({&scene, ReadsAs(scene), ReadScene(scene)});
+    }
+    return rows;
+}
+
+int RunDump(const Invocation &inv) {
+    std::vector<DumpRow> rows = ReadRoutedScenes();
+    return Emit(inv.json ? JsonRows(rows) : DumpTable(rows)) ? kExitOk : kExitOutput;
+}
+
+int RunStatus(const Invocation &inv) {
+    StatusReport report =
+        BuildStatus([](KvSceneId id) { return ReadScene(*kv::SceneById(KvIdNumber(id))); });
+    return Emit(inv.json ? StatusJson(report) : ForOutput(StatusText(report))) ? kExitOk
+                                                                               : kExitOutput;
+}
+
+// The chart of a watch --csv output into the file at path; the exit status.
+int WriteChart(const std::string &csv, const std::string &path) {
+    const CsvChart chart = ChartFromWatchCsv(csv);
+    if (!chart.error.empty()) {
+        PrintError("no chart for '" + path + "': " + chart.error);
+        return kExitChart;
+    }
+    std::string error;
+    if (!ReplaceFile(path, chart.svg, error)) {
+        PrintError("cannot write the chart to '" + path + "': " + error);
+        return kExitOutput;
+    }
+    return kExitOk;
+}
+
+// A chart file can be made at path: its folder takes new files. Checked
+// before a run, so that a long one does not end without its chart.
+int CheckChartFile(const std::string &path) {
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::error_code ec;
+    const char *problem = nullptr;
+    if (std::filesystem::is_directory(path, ec)) {
+        problem = "it is a directory";
+    } else if (access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) != 0) {
+        problem = strerror(errno);
+    }
+    if (problem == nullptr) return kExitOk;
+    PrintError("cannot write the chart to '" + path + "': " + problem);
+    return kExitOutput;
+}
+
+// The samples of a watch run as watch --csv writes them, for the chart of
+// --svg. The run's end writes the chart, or the thread that takes a stop
+// signal, whichever comes first.
+class SampleLog {
+  public:
+    explicit SampleLog(std::string path) : path_(std::move(path)) {}
+
+    void Append(std::string_view csv) {
+        std::lock_guard hold(mutex_);
+        csv_ += csv;
+    }
+
+    int WriteChartOnce() {
+        std::lock_guard hold(mutex_);
+        if (written_) return kExitOk;
+        written_ = true;
+        return WriteChart(csv_, path_);
+    }
+
+  private:
+    std::mutex mutex_;
+    const std::string path_;
+    std::string csv_;
+    bool written_ = false;
+};
+
+int RunWatch(const Invocation &inv) {
+    std::vector<const KvSceneRecord *> scenes;
+    if (int rc = ResolveScenes(inv.operands, Direction::kRead, scenes); rc != kExitOk) return rc;
+    const WatchForm form = inv.csv    ? WatchForm::kCsv
+                           : inv.json ? WatchForm::kJson
+                                      : WatchForm::kLines;
+    std::shared_ptr<SampleLog> log;  // the stop signals' thread shares it
+    if (inv.svg) {
+        if (int rc = CheckChartFile(std::string(*inv.svg)); rc != kExitOk) return rc;
+        log = std::make_shared<SampleLog>(std::string(*inv.svg));
+        EndOnStopSignalsAfter([log] { log->WriteChartOnce(); });
+    }
+    // What was printed and what the chart holds go together: a stop signal's
+    // chart is taken between two samples.
+    auto put = [&log](const std::string &csv, const std::string &out) {
+        OutputLock hold;
+        if (log) log->Append(csv);
+        return Emit(out);
+    };
+    SamplePacer pacer(inv.intervalMs.value_or(kDefaultIntervalMs));
+    int status = kExitOk;
+    const std::string header = CsvHeader(scenes);
+    if (!put(header, form == WatchForm::kCsv ? header : "")) status = kExitOutput;
+    std::vector<std::optional<Reading>> last(scenes.size());
+    long long firstMs = 0;  // when the first sample was taken
+    for (unsigned long long sample = 1; status == kExitOk; ++sample) {
+        const std::string time = LocalTimestamp();
+        const long long nowMs = pacer.ElapsedMs();
+        if (sample == 1) firstMs = nowMs;
+        const long long elapsedMs = nowMs - firstMs;
+        std::string out;
+        std::string row = CsvField(time) + "," + FixedDecimal(elapsedMs, 3, 3);
+        for (size_t i = 0; i < scenes.size(); ++i) {
+            DumpRow now{scenes[i], ReadsAs(*scenes[i]), ReadScene(*scenes[i])};
+            const bool changed =
+                !last[i] || last[i]->code != now.reading.code || last[i]->text != now.reading.text;
+            row += ",";
+            if (now.reading.code == 0) row += CsvField(WithoutTrailingNewline(now.reading.text));
+            if (changed && form == WatchForm::kLines) {
+                out += time + " " + GetLine(*now.scene, now.reading) + "\n";
+            } else if (changed && form == WatchForm::kJson) {
+                out += "{\"time\": " + JsonString(time);
+                for (const std::string &member : JsonMembers(now)) out += ", " + member;
+                out += "}\n";
+            }
+            last[i] = std::move(now.reading);
+        }
+        row += "\n";
+        if (form == WatchForm::kCsv) out = row;
+        if (!put(row, out)) status = kExitOutput;
+        if (inv.count && sample >= *inv.count) break;
+        if (status == kExitOk) pacer.WaitForNext();
+    }
+    if (log) {
+        if (int rc = log->WriteChartOnce(); status == kExitOk) status = rc;
+    }
+    return status;
+}
+
+// The whole of a file, or of standard input for "-"; false with the reason.
+bool ReadAll(std::string_view input, std::string &text, std::string &error) {
+    FILE *in = input == "-" ? stdin : std::fopen(std::string(input).c_str(), "rb");
+    if (in == nullptr) {
+        error = strerror(errno);
+        return false;
+    }
+    char buffer[65536];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), in)) > 0) text.append(buffer, n);
+    const bool ok = !std::ferror(in);
+    if (!ok) error = strerror(errno);
+    if (in != stdin) std::fclose(in);
+    return ok;
+}
+
+int RunPlot(const Invocation &inv) {
+    const std::string_view input = inv.operands.empty() ? "-" : inv.operands.front();
+    const std::string name = input == "-" ? "standard input" : "'" + std::string(input) + "'";
+    std::string csv, error;
+    if (!ReadAll(input, csv, error)) {
+        PrintError("cannot read " + name + ": " + error);
+        return kExitChart;
+    }
+    const CsvChart chart = ChartFromWatchCsv(csv);
+    if (!chart.error.empty()) {
+        PrintError(name + " is not watch --csv output: " + chart.error);
+        return kExitChart;
+    }
+    if (!inv.output || *inv.output == "-") return Emit(chart.svg) ? kExitOk : kExitOutput;
+    const std::string path(*inv.output);
+    if (!ReplaceFile(path, chart.svg, error)) {
+        PrintError("cannot write the chart to '" + path + "': " + error);
+        return kExitOutput;
+    }
+    return kExitOk;
+}
+
+int RunScenes(const Invocation & /*inv*/) {
+    Print(SceneTable());
+    return kExitOk;
+}
+
+int RunNodes(const Invocation &inv) {
+    Print(inv.json ? NodesJson() : NodeTable());
+    return kExitOk;
+}
+
+constexpr Command kCommands[] = {
+    {"get", "SCENE... [--json]", "print the value of each SCENE",
+     "Reads each SCENE with KvCommGetPowerState and prints one line per scene, in the\n"
+     "order given: \"SCENE: VALUE\", the value text without the node's trailing newline\n"
+     "(a value of several lines prints as it is), or \"SCENE: error CODE (MEANING)\" when\n"
+     "the library returns a non-zero code. Every SCENE is checked before the first read:\n"
+     "one without a read route (write-only, see 'chargerctl scenes') is refused with exit\n"
+     "status 2. Exit status 0 only when every read returned 0.\n"
+     "\n"
+     "  --json  print an array with one object per SCENE, in the order given, as dump\n"
+     "          --json writes them.\n",
+     1, SIZE_MAX, kJsonOption | kDeviceOptions | kEndsOnSignal, RunGet},
+    {"set", "SCENE VALUE", "apply VALUE to SCENE",
+     "Calls KvCommSetPowerState with SCENE and VALUE and prints \"SCENE: ok\" or\n"
+     "\"SCENE: error CODE (MEANING)\". An unknown SCENE is refused before anything is\n"
+     "written (exit status 3), and so is one without a write handler (read-only, see\n"
+     "'chargerctl scenes'; exit status 2). Exit status 0 only when the write returned 0.\n"
+     "A VALUE that begins with '-' and is not a negative number follows \"--\".\n",
+     2, 2, kDeviceOptions, RunSet},
+    {"dump", "[--json]", "read every scene that has a read route",
+     "Reads every scene that has a read route, in table order, and prints a table of\n"
+     "SCENE, ID, RESULT and VALUE; a scene read as another one shows as \"SCENE (as OTHER)\".\n"
+     "Values are one line each: \\\\, \\n, \\r, \\t and \\xHH stand for a backslash, control\n"
+     "bytes and bytes that are not valid UTF-8. Exit status 0 once the table is printed.\n"
+     "\n"
+     "  --json  print an array of {\"scene\", \"id\", \"readsAs\" (only for a scene read as\n"
+     "          another), \"result\", \"value\"} instead, the value without its trailing\n"
+     "          newline. The JSON is ASCII: quotes, backslashes and control characters are\n"
+     "          escaped, every other non-ASCII character is written \\uXXXX, and a byte\n"
+     "          that is not part of valid UTF-8 stands for U+00XX and appears as \\u00XX.\n",
+     0, 0, kJsonOption | kDeviceOptions | kEndsOnSignal, RunDump},
+    {"status", "[--json]", "the battery and charger at a glance, in units",
+     "Reads the battery and charger scenes once and prints what they say, like dumpsys\n"
+     "battery or upower -d: one line per figure under the headings battery and charger,\n"
+     "and main battery and aux battery on a device with two batteries (a battery\n"
+     "identity, Battery_SN, of two non-empty lines). Each figure is computed from its\n"
+     "scene's value and printed with its unit. A scene that fails, gives no value or\n"
+     "gives a value the figure cannot use shows as \"unavailable (SCENE: REASON)\",\n"
+     "never as a value of the tool's own. Exit status 0 once the report is printed.\n"
+     "\n"
+     "The figures, their scenes and units:\n"
+     "%STATUS_FIELDS%"
+     "\n"
+     "  --json  print one object instead: \"batteries\" (1 or 2), then every figure\n"
+     "          under a key that ends with its unit (voltage_v, current_a,\n"
+     "          temperature_celsius, design_capacity_mah, ...): numbers as numbers,\n"
+     "          yes and no as true and false, text as strings, and null for a figure\n"
+     "          that is unavailable.\n",
+     0, 0, kJsonOption | kDeviceOptions | kEndsOnSignal, RunStatus},
+    {"watch", "SCENE... [--interval S] [--count N] [--json|--csv] [--svg FILE]",
+     "print each change of the SCENEs' values",
+     "Reads the SCENEs now and then every interval, and prints a line for each scene\n"
+     "whose value or result code changed since the sample before, every scene at the\n"
+     "first sample: \"TIME SCENE: VALUE\" or \"TIME SCENE: error CODE (MEANING)\", TIME\n"
+     "being the local time in RFC 3339 form with milliseconds\n"
+     "(2025-01-31T14:05:09.250+01:00). Each sample is written out before the next one\n"
+     "is taken. It stops after --count samples with exit status 0, or at once when it\n"
+     "receives SIGINT (Ctrl-C) or SIGTERM, with exit status 130 or 143, even inside a\n"
+     "read that blocks; the lines written before are whole. A SCENE without a read\n"
+     "route is refused with exit status 2.\n"
+     "\n"
+     "  --interval S  seconds from one sample to the next: above 0, at most 86400, with\n"
+     "                at most three decimals (default 1)\n"
+     "  --count N     stop after N samples\n"
+     "  --json        one line per change instead, an object {\"time\", \"scene\", \"id\",\n"
+     "                \"readsAs\" (only for a scene read as another), \"result\",\n"
+     "                \"value\"} as dump --json writes them\n"
+     "  --csv         a header \"time,elapsed_s,SCENE...\", then one row per sample,\n"
+     "                changed or not: the time, the seconds since the first sample and\n"
+     "                each value, quoted as RFC 4180 quotes; empty after a failed read\n"
+     "  --svg FILE    at the end write the chart of the run's samples to FILE, as plot\n"
+     "                makes it from the --csv rows: after --count samples, or when\n"
+     "                SIGINT or SIGTERM ends the run, then with the samples printed\n"
+     "                before (the exit status stays 130 or 143). FILE is replaced\n"
+     "                whole once the chart is complete; a FILE whose folder takes no\n"
+     "                new file is refused before the first sample (exit status 5)\n",
+     1, SIZE_MAX,
+     kJsonOption | kCsvOption | kPaceOptions | kSvgOption | kDeviceOptions | kEndsOnSignal,
+     RunWatch},
+    {"scenes", "", "list the scene table with read routes and write families",
+     "Lists the scene table in stored order: position, id, name, read route (\"as OTHER\n"
+     "(ID)\" for a scene read as another one) and write family.\n",
+     0, 0, 0, RunScenes},
+    {"nodes", "[--json]", "list every file the library opens, with direction and scenes",
+     "Lists every file the library opens, in the order of its node list: the device\n"
+     "path, the direction (read, write, read-write, or create: written, and made when it\n"
+     "is missing) and the scenes whose read or write opens it; a scene read as another\n"
+     "one opens that one's files and is not listed again. Nothing is opened: the list\n"
+     "is the library's own, the files a device's SELinux policy must give each caller's\n"
+     "domain access to. Exit status 0.\n"
+     "\n"
+     "  --json  print an array of {\"path\", \"direction\", \"scenes\"} instead, the\n"
+     "          scenes an array of names.\n",
+     0, 0, kJsonOption, RunNodes},
+    {"plot", "[FILE|-] [-o SVG]", "the chart of a watch --csv output, as SVG",
+     "Reads what watch --csv wrote from FILE, or from standard input when FILE is \"-\"\n"
+     "or not given, and writes its chart as SVG to standard output: a panel for each\n"
+     "scene column, one above the other on a shared time axis in seconds, each value in\n"
+     "the unit of its status figure (vbat in V, ibat in A, batt_temp in \u00b0C, ...). A\n"
+     "failed read (an empty cell) or a value that is not a number breaks the line. An\n"
+     "input that is not watch --csv output, or that cannot be read, is refused with the\n"
+     "reason (the line at fault) and exit status 7, and nothing is written.\n"
+     "\n"
+     "  -o, --output SVG  write the chart to the file SVG instead (\"-\": standard\n"
+     "                    output); the file is replaced whole once the chart is\n"
+     "                    complete\n",
+     0, 1, kOutputOption, RunPlot},
+};
+
+}  // namespace
+
+std::span<const Command> Commands() { return kCommands; }
+
+const Command *FindCommand(std::string_view name) {
+    for (const Command &command : kCommands) {
+        if (command.name == name) return &command;
+    }
+    return nullptr;
+}
+
+// "get, dump, status and watch": the commands that take all of the options.
+std::string CommandsTaking(unsigned options) {
+    std::vector<std::string_view> names;
+    for (const Command &command : kCommands) {
+        if ((command.options & options) == options) names.push_back(command.name);
+    }
+    std::string text;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
+        text += names[i];
+    }
+    return text;
+}
+
+}  // namespace chargerctl

@@ -1,0 +1,229 @@
+#include "scene_forms.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "core/node_list.h"
+#include "text_forms.h"
+
+namespace chargerctl {
+namespace {
+
+struct ResultMeaning {
+    int code;
+    const char *meaning;
+};
+
+constexpr ResultMeaning kResultMeanings[] = {
+    {0, "success"},
+    {1, "a node failed to open, or an operation or a read case failed"},
+    {2, "a missing argument, or a failed read system call"},
+    {3, "an unknown scene, a bad value, or a failed write system call"},
+    {-1, "a failed OEM-information access"},
+};
+
+const char *MeaningOf(int code) {
+    for (const ResultMeaning &r : kResultMeanings) {
+        if (r.code == code) return r.meaning;
+    }
+    return "unknown result code";
+}
+
+const char *ReadRouteName(KvReadRoute route) {
+    switch (route) {
+        case KvReadRoute::kNone:
+            return "none";
+        case KvReadRoute::kDirect:
+            return "node";
+        case KvReadRoute::kChargerStatus:
+            return "charger-status";
+        case KvReadRoute::kBatteryIdentity:
+            return "battery-identity";
+        case KvReadRoute::kTestResult:
+            return "test-result";
+        case KvReadRoute::kStateOfHealth:
+            return "soh-service";
+        case KvReadRoute::kAlias:
+            return "as";
+    }
+    return "?";
+}
+
+const char *WriteFamilyName(KvWriteFamily family) {
+    switch (family) {
+        case KvWriteFamily::kNoHandler:
+            return "none";
+        case KvWriteFamily::kInteger:
+            return "integer";
+        case KvWriteFamily::kText:
+            return "text";
+    }
+    return "?";
+}
+
+std::string ReadRouteText(const KvSceneRecord &scene) {
+    if (const KvSceneRecord *other = ReadsAs(scene)) {
+        return "as " + std::string(NameOf(*other)) + " (" + std::to_string(other->id) + ")";
+    }
+    return ReadRouteName(RouteOf(scene).read);
+}
+
+std::string SceneLabel(const DumpRow &row) {
+    std::string label(NameOf(*row.scene));
+    if (row.readsAs != nullptr) label += " (as " + std::string(NameOf(*row.readsAs)) + ")";
+    return label;
+}
+
+const char *DirectionName(KvNodeDirection direction) {
+    switch (direction) {
+        case KvNodeDirection::kRead:
+            return "read";
+        case KvNodeDirection::kWrite:
+            return "write";
+        case KvNodeDirection::kBoth:
+            return "read-write";
+        case KvNodeDirection::kCreate:
+            return "create";
+    }
+    return "?";
+}
+
+std::vector<std::string_view> SceneNames(const kv::NodeRow &row) {
+    std::vector<std::string_view> names;
+    for (size_t i = 0; i < row.sceneCount; ++i) {
+        names.push_back(NameOf(*kv::SceneById(KvIdNumber(row.scenes[i]))));
+    }
+    return names;
+}
+
+}  // namespace
+
+std::string ResultCodesHelp() {
+    std::string text = "Result codes of the library:\n";
+    for (const ResultMeaning &r : kResultMeanings) {
+        char line[128];
+        std::snprintf(line, sizeof(line), "  %2d  %s\n", r.code, r.meaning);
+        text += line;
+    }
+    return text;
+}
+
+std::string ErrorText(int code) {
+    return "error " + std::to_string(code) + " (" + MeaningOf(code) + ")";
+}
+
+std::string_view NameOf(const KvSceneRecord &scene) {
+    return {scene.name, strnlen(scene.name, KV_SCENE_NAME_SIZE)};
+}
+
+const KvSceneRoute &RouteOf(const KvSceneRecord &scene) { return kKvSceneRoutes[scene.id]; }
+
+const KvSceneRecord *ReadsAs(const KvSceneRecord &scene) {
+    const KvSceneRoute &route = RouteOf(scene);
+    return route.read == KvReadRoute::kAlias ? kv::SceneById(route.readAs) : nullptr;
+}
+
+std::string GetLine(const KvSceneRecord &scene, const Reading &reading) {
+    std::string line(NameOf(scene));
+    line += ": ";
+    if (reading.code == 0) {
+        line += WithoutTrailingNewline(reading.text);
+    } else {
+        line += ErrorText(reading.code);
+    }
+    return line;
+}
+
+std::vector<std::string> JsonMembers(const DumpRow &row) {
+    std::vector<std::string> members;
+    members.push_back("\"scene\": " + JsonString(NameOf(*row.scene)));
+    members.push_back("\"id\": " + std::to_string(row.scene->id));
+    if (row.readsAs != nullptr) {
+        members.push_back("\"readsAs\": " + JsonString(NameOf(*row.readsAs)));
+    }
+    members.push_back("\"result\": " + std::to_string(row.reading.code));
+    members.push_back("\"value\": " + JsonString(WithoutTrailingNewline(row.reading.text)));
+    return members;
+}
+
+std::string JsonRows(const std::vector<DumpRow> &rows) {
+    if (rows.empty()) return "[]\n";
+    std::string out = "[";
+    for (const DumpRow &row : rows) {
+        out += &row == &rows.front() ? "\n  {" : ",\n  {";
+        const std::vector<std::string> members = JsonMembers(row);
+        for (const std::string &member : members) {
+            out += (&member == &members.front() ? "\n    " : ",\n    ") + member;
+        }
+        out += "\n  }";
+    }
+    return out + "\n]\n";
+}
+
+std::string DumpTable(const std::vector<DumpRow> &rows) {
+    size_t width = std::string_view("SCENE").size();
+    for (const DumpRow &row : rows) width = std::max(width, SceneLabel(row).size());
+    std::string out = Padded("SCENE", width) + "   ID  RESULT  VALUE\n";
+    for (const DumpRow &row : rows) {
+        out += Padded(SceneLabel(row), width) + "  " +
+               RightAligned(std::to_string(row.scene->id), 3) + "  " +
+               RightAligned(std::to_string(row.reading.code), 6) + "  " +
+               TableCell(WithoutTrailingNewline(row.reading.text)) + "\n";
+    }
+    return out;
+}
+
+std::string CsvHeader(const std::vector<const KvSceneRecord *> &scenes) {
+    std::string header = "time,elapsed_s";
+    for (const KvSceneRecord *scene : scenes) header += "," + CsvField(NameOf(*scene));
+    return header + "\n";
+}
+
+std::string SceneTable() {
+    size_t width = std::string_view("SCENE").size();
+    for (const KvSceneRecord &scene : kKvSceneTable) width = std::max(width, NameOf(scene).size());
+    size_t readWidth = std::string_view("READ").size();
+    for (const KvSceneRecord &scene : kKvSceneTable) {
+        readWidth = std::max(readWidth, ReadRouteText(scene).size());
+    }
+    std::string out =
+        "POS   ID  " + Padded("SCENE", width) + "  " + Padded("READ", readWidth) + "  WRITE\n";
+    for (size_t pos = 0; pos < KV_SCENE_COUNT; ++pos) {
+        const KvSceneRecord &scene = kKvSceneTable[pos];
+        out += RightAligned(std::to_string(pos), 3) + "  " +
+               RightAligned(std::to_string(scene.id), 3) + "  " + Padded(NameOf(scene), width) +
+               "  " + Padded(ReadRouteText(scene), readWidth) + "  " +
+               WriteFamilyName(RouteOf(scene).write) + "\n";
+    }
+    return out;
+}
+
+std::string NodeTable() {
+    size_t width = std::string_view("PATH").size();
+    for (const kv::NodeRow &row : kv::kNodeRows) width = std::max(width, strlen(row.path));
+    std::string out = Padded("PATH", width) + "  DIRECTION   SCENES\n";
+    for (const kv::NodeRow &row : kv::kNodeRows) {
+        out += Padded(row.path, width) + "  " + Padded(DirectionName(row.direction), 10) + "  ";
+        const std::vector<std::string_view> names = SceneNames(row);
+        for (size_t i = 0; i < names.size(); ++i) out += (i > 0 ? " " : "") + std::string(names[i]);
+        out += "\n";
+    }
+    return out;
+}
+
+std::string NodesJson() {
+    std::string out = "[";
+    for (const kv::NodeRow &row : kv::kNodeRows) {
+        out += &row == &kv::kNodeRows[0] ? "\n  {" : ",\n  {";
+        out += "\n    \"path\": " + JsonString(row.path);
+        out += ",\n    \"direction\": " + JsonString(DirectionName(row.direction));
+        out += ",\n    \"scenes\": [";
+        const std::vector<std::string_view> names = SceneNames(row);
+        for (size_t i = 0; i < names.size(); ++i) out += (i > 0 ? ", " : "") + JsonString(names[i]);
+        out += "]\n  }";
+    }
+    return out + "\n]\n";
+}
+
+}  // namespace chargerctl

@@ -1,0 +1,56 @@
+// The forms chargerctl prints the scene table, the node list and readings in:
+// the meaning of a result code, a scene's routes, the get line, the dump
+// table, the JSON rows of get, dump and watch, and the CSV header of watch.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "battery_status.h"
+#include "core/scene_table.h"
+
+namespace chargerctl {
+
+// "error CODE (MEANING)".
+std::string ErrorText(int code);
+
+// The library's result codes with their meanings, as the help lists them.
+std::string ResultCodesHelp();
+
+std::string_view NameOf(const KvSceneRecord &scene);
+const KvSceneRoute &RouteOf(const KvSceneRecord &scene);
+
+// The scene whose value a read of this scene returns, when it is another one.
+const KvSceneRecord *ReadsAs(const KvSceneRecord &scene);
+
+// "SCENE: VALUE", or "SCENE: error CODE (MEANING)" for a non-zero code.
+std::string GetLine(const KvSceneRecord &scene, const Reading &reading);
+
+struct DumpRow {
+    const KvSceneRecord *scene;
+    const KvSceneRecord *readsAs;  // null unless the scene reads as another one
+    Reading reading;
+};
+
+// The members of one scene's object, each "name": value, in a fixed order.
+std::vector<std::string> JsonMembers(const DumpRow &row);
+
+// An array of one object per row, two-space indentation.
+std::string JsonRows(const std::vector<DumpRow> &rows);
+
+// The table of dump: SCENE, ID, RESULT and VALUE.
+std::string DumpTable(const std::vector<DumpRow> &rows);
+
+// "time,elapsed_s,SCENE...".
+std::string CsvHeader(const std::vector<const KvSceneRecord *> &scenes);
+
+// The scene table in stored order with read routes and write families.
+std::string SceneTable();
+
+// The node list (core/node_list.h) in its order: path, direction and scenes,
+// as a table or as a JSON array.
+std::string NodeTable();
+std::string NodesJson();
+
+}  // namespace chargerctl
