@@ -1,6 +1,6 @@
 # bash completion for chargerctl: commands, options, directories for --root,
-# and scene names: for get and watch the scenes that have a read route, for
-# set the scenes that have a write family. The names come from the scene
+# scene names (for get and watch the scenes that have a read route, for set
+# the scenes that have a write family) and directories for capture. The names come from the scene
 # table of the chargerctl being completed ('chargerctl scenes').
 
 # Scene names of 'chargerctl scenes' whose READ (readable) or WRITE
@@ -71,7 +71,7 @@ _chargerctl() {
     if ((!ended)) && [[ $cur == -* ]]; then
         local options="--help --help-all --version"
         case $command in
-            "" | get | set | dump | status | watch)
+            "" | get | set | dump | status | watch | capture)
                 options+=" --root --verbose --soh-service"
                 ;;
         esac
@@ -85,10 +85,13 @@ _chargerctl() {
 
     case $command in
         "")
-            COMPREPLY=($(compgen -W "get set dump status watch scenes" -- "$cur"))
+            COMPREPLY=($(compgen -W "get set dump status watch capture scenes" -- "$cur"))
             ;;
         get | watch)
             COMPREPLY=($(compgen -W "$(_chargerctl_scenes "${COMP_WORDS[0]}" readable)" -- "$cur"))
+            ;;
+        capture)
+            ((operands == 0)) && COMPREPLY=($(compgen -d -- "$cur"))
             ;;
         set)
             if ((operands == 0)); then

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "battery_status.h"
+#include "capture.h"
 #include "charger_bounded.h"
 #include "charger_interface.h"
 #include "charger_version.h"
@@ -45,6 +46,7 @@ enum ExitStatus : int {
     kExitBadRoot = 4,
     kExitOutput = 5,
     kExitSohService = 6,
+    kExitCaptureDir = 7,
 };
 
 constexpr std::string_view kExitStatusHelp =
@@ -59,6 +61,9 @@ constexpr std::string_view kExitStatusHelp =
     "  4  the device root is missing, not a directory, or cannot be read\n"
     "  5  the output could not be written\n"
     "  6  the state-of-health service could not be registered\n"
+    "  7  capture: DIR exists and is not an empty directory, cannot be made, or lies in\n"
+    "     the device root; nothing was read (a file of DIR that cannot be written is\n"
+    "     status 5, and DIR then holds no capture.json)\n"
     "  130, 143  get, dump, status and watch: ended by SIGINT (Ctrl-C) or SIGTERM (128 +\n"
     "     the signal's number), at once, even in a read that blocks; what was printed\n"
     "     before is whole lines\n";
@@ -507,6 +512,18 @@ int RunWatch(const Invocation &inv) {
     return kExitOk;
 }
 
+int RunCapture(const Invocation &inv) {
+    switch (CaptureDevice(std::string(inv.operands[0]), isatty(STDERR_FILENO) == 1)) {
+        case CaptureResult::kDone:
+            return kExitOk;
+        case CaptureResult::kRefusedDir:
+            return kExitCaptureDir;
+        case CaptureResult::kWriteFailed:
+            break;
+    }
+    return kExitOutput;
+}
+
 int RunScenes(const Invocation & /*inv*/) {
     size_t width = std::string_view("SCENE").size();
     for (const KvSceneRecord &scene : kKvSceneTable) width = std::max(width, NameOf(scene).size());
@@ -599,6 +616,8 @@ constexpr Command kCommands[] = {
      "                each value, quoted as RFC 4180 quotes; empty after a failed read\n",
      1, SIZE_MAX, kJsonOption | kCsvOption | kPaceOptions | kDeviceOptions | kEndsOnSignal,
      RunWatch},
+    {"capture", "DIR", "copy what the library reads into DIR, a replayable root", kCaptureHelp, 1,
+     1, kDeviceOptions, RunCapture},
     {"scenes", "", "list the scene table with read routes and write families",
      "Lists the scene table in stored order: position, id, name, read route (\"as OTHER\n"
      "(ID)\" for a scene read as another one) and write family.\n",
