@@ -185,8 +185,8 @@ class CaptureFolder {
     bool WriteFile(const std::string &relative, std::string_view bytes) const {
         const std::string path = dir_ + "/" + relative;
         if (!MakeParents(relative)) return false;
-        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                            0644);
+        const int fd =
+            open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd < 0) return Fail(path, errno);
         while (!bytes.empty()) {
             const ssize_t n = write(fd, bytes.data(), bytes.size());
@@ -515,13 +515,12 @@ CaptureResult CaptureDevice(const std::string &dir, bool progressShown) {
     const std::string time = LocalTimestamp();
     const CaptureFolder out(dir);
     std::vector<Item> items;
-    const size_t total = ReadableNodeCount() + std::size(kRecords) + std::size(kProperties) +
-                         SohSceneCount();
+    const size_t total =
+        ReadableNodeCount() + std::size(kRecords) + std::size(kProperties) + SohSceneCount();
     Progress progress(progressShown, total);
-    const bool written = CaptureNodes(out, progress, items) &&
-                         CaptureRecords(out, progress, items) &&
-                         CaptureProperties(out, progress, items) &&
-                         CaptureSohValues(out, progress, items);
+    const bool written =
+        CaptureNodes(out, progress, items) && CaptureRecords(out, progress, items) &&
+        CaptureProperties(out, progress, items) && CaptureSohValues(out, progress, items);
     progress.End();
     if (!written) return CaptureResult::kWriteFailed;
     size_t captured = 0;

@@ -1,7 +1,7 @@
-# bash completion for chargerctl: commands, options, directories for --root,
-# scene names (for get and watch the scenes that have a read route, for set
-# the scenes that have a write family) and directories for capture. The names come from the scene
-# table of the chargerctl being completed ('chargerctl scenes').
+# bash completion for chargerctl: commands, options, directories for --root
+# and capture, and scene names: for get and watch the scenes that have a read
+# route, for set the scenes that have a write family. The names come from the
+# scene table of the chargerctl being completed ('chargerctl scenes').
 
 # Scene names of 'chargerctl scenes' whose READ (readable) or WRITE
 # (writable) column is not "none".

@@ -36,7 +36,7 @@ TEST(ChargerctlManPage, HoldsTheHelpOfEveryCommand) {
     EXPECT_NE(page.find(".TH CHARGERCTL \"1\""), std::string::npos);
     EXPECT_NE(page.find("chargerctl \\- read and change battery and charger state"),
               std::string::npos);
-    for (const char *command : {"get", "set", "dump", "status", "watch", "scenes"}) {
+    for (const char *command : {"get", "set", "dump", "status", "watch", "capture", "scenes"}) {
         SCOPED_TRACE(command);
         EXPECT_NE(page.find(".SS \"Command " + std::string(command) + ":\""), std::string::npos);
     }
@@ -104,7 +104,8 @@ TEST_F(ChargerctlTest, BashCompletesCommandsOptionsAndSceneNames) {
         Words answers;
     };
     const Case cases[] = {
-        {{""}, {"get", "set", "dump", "status", "watch", "scenes"}},
+        {{""}, {"get", "set", "dump", "status", "watch", "capture", "scenes"}},
+        {{"ca"}, {"capture"}},
         {{"st"}, {"status"}},
         {{"-v", "--root", root_, "wa"}, {"watch"}},
         {{"get", "cap"}, {"capacity"}},
@@ -125,6 +126,10 @@ TEST_F(ChargerctlTest, BashCompletesCommandsOptionsAndSceneNames) {
         {{"--root", "=", dir_ + "/roots/ph"}, {dir_ + "/roots/phone2"}},
         {{"--root=" + dir_ + "/ro"}, {"--root=" + dir_ + "/roots"}},
         {{"--", "get", "--j"}, {}},
+        {{"capture", dir_ + "/ro"}, {dir_ + "/roots"}},
+        {{"capture", dir_ + "/roots", ""}, {}},  // one DIR only
+        {{"capture", "--"},
+         {"--help", "--help-all", "--version", "--root", "--verbose", "--soh-service"}},
     };
     for (const Case &c : cases) {
         std::string label;

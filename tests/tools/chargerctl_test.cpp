@@ -88,7 +88,7 @@ TEST_F(ChargerctlTest, ExitStatusTellsSuccessAndEachClassOfBadInput) {
         {"--soh-service outside the device commands",
          {"--soh-service", "scenes"},
          2,
-         "--soh-service applies to get, set, dump, status and watch only"},
+         "--soh-service applies to get, set, dump, status, watch and capture only"},
         {"--soh-service without a device root",
          {"--soh-service", "get", "capacity"},
          2,
@@ -119,7 +119,7 @@ TEST_F(ChargerctlTest, ExitStatusTellsSuccessAndEachClassOfBadInput) {
 }
 
 TEST_F(ChargerctlTest, HelpForEveryCommand) {
-    for (std::string command : {"", "get", "set", "dump", "status", "watch", "scenes"}) {
+    for (std::string command : {"", "get", "set", "dump", "status", "watch", "capture", "scenes"}) {
         SCOPED_TRACE(command);
         std::vector<std::string> args = {"--help"};
         if (!command.empty()) args.insert(args.begin(), command);
