@@ -52,7 +52,8 @@ enum ExitStatus : int {
 constexpr std::string_view kExitStatusHelp =
     "Exit status:\n"
     "  0  every read or write returned 0; dump, status: the report was printed, whatever\n"
-    "     the codes; watch: it stopped after --count samples\n"
+    "     the codes; watch: it stopped after --count samples; capture: the manifest was\n"
+    "     written, whatever could not be read\n"
     "  1  the library returned a non-zero code for at least one scene\n"
     "  2  usage error: unknown command or option, missing or extra argument, a SCENE\n"
     "     read or written in a direction it does not have, or a device root given to a\n"
