@@ -373,9 +373,7 @@ TEST_F(CaptureTest, ProgressOnATerminal) {
     std::vector<std::string> command;
     std::istringstream items(tools_test::CMakeCommand(CHARGERCTL_PATH));
     for (std::string item; std::getline(items, item, ';');) command.push_back(item);
-    for (const char *arg : {"--root", root_.c_str(), "capture", Capture().c_str()}) {
-        command.push_back(arg);
-    }
+    command.insert(command.end(), {"--root", root_, "capture", Capture()});
     std::vector<char *> argv;
     for (std::string &a : command) argv.push_back(a.data());
     argv.push_back(nullptr);
