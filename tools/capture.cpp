@@ -137,6 +137,12 @@ NodeRead Failed(Reason reason, int error, bool standIn) {
     return read;
 }
 
+// A failed look at or open of a node: the library's open fails as well.
+NodeRead FailedOpen(int error) {
+    const Reason reason = FromErrno(error);
+    return Failed(reason, reason == Reason::kReadFailed ? error : 0, false);
+}
+
 // A node looked at first and opened only when it is a regular file, without
 // blocking (a FIFO or a device is never opened), then read whole.
 NodeRead ReadNode(const char *devicePath) {
@@ -145,14 +151,10 @@ NodeRead ReadNode(const char *devicePath) {
         return Failed(Reason::kReadFailed, errno, false);
     }
     struct stat st {};
-    if (stat(path, &st) != 0) return Failed(FromErrno(errno), 0, false);
+    if (stat(path, &st) != 0) return FailedOpen(errno);
     if (!S_ISREG(st.st_mode)) return Failed(Reason::kNotRegular, 0, S_ISDIR(st.st_mode));
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
-        const Reason reason = FromErrno(error);
-        return Failed(reason, reason == Reason::kReadFailed ? error : 0, false);
-    }
+    if (fd < 0) return FailedOpen(errno);
     NodeRead read;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {  // replaced since it was looked at
         read = Failed(Reason::kNotRegular, 0, S_ISDIR(st.st_mode));
