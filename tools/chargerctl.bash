@@ -1,7 +1,8 @@
-# bash completion for chargerctl: commands, options, directories for --root,
-# files for plot and the chart options, and scene names: for get and watch the
-# scenes that have a read route, for set the scenes that have a write family. The names come from the scene
-# table of the chargerctl being completed ('chargerctl scenes').
+# bash completion for chargerctl: commands, options, directories for --root
+# and capture, files for plot and the chart options, and scene names: for get
+# and watch the scenes that have a read route, for set the scenes that have a
+# write family. The names come from the scene table of the chargerctl being
+# completed ('chargerctl scenes').
 
 # Scene names of 'chargerctl scenes' whose READ (readable) or WRITE
 # (writable) column is not "none".
@@ -75,7 +76,7 @@ _chargerctl() {
     if ((!ended)) && [[ $cur == -* ]]; then
         local options="--help --help-all --version"
         case $command in
-            "" | get | set | dump | status | watch)
+            "" | get | set | dump | status | watch | capture)
                 options+=" --root --verbose --soh-service"
                 ;;
         esac
@@ -90,13 +91,16 @@ _chargerctl() {
 
     case $command in
         "")
-            COMPREPLY=($(compgen -W "get set dump status watch scenes nodes plot" -- "$cur"))
+            COMPREPLY=($(compgen -W "get set dump status watch capture scenes nodes plot" -- "$cur"))
             ;;
         get | watch)
             COMPREPLY=($(compgen -W "$(_chargerctl_scenes "${COMP_WORDS[0]}" readable)" -- "$cur"))
             ;;
         plot)
             ((operands == 0)) && COMPREPLY=($(compgen -f -- "$cur"))
+            ;;
+        capture)
+            ((operands == 0)) && COMPREPLY=($(compgen -d -- "$cur"))
             ;;
         set)
             if ((operands == 0)); then

@@ -15,7 +15,8 @@ namespace {
 constexpr std::string_view kExitStatusHelp =
     "Exit status:\n"
     "  0  every read or write returned 0; dump, status: the report was printed, whatever\n"
-    "     the codes; watch: it stopped after --count samples; plot: the chart was written\n"
+    "     the codes; watch: it stopped after --count samples; plot: the chart was written;\n"
+    "     capture: the manifest was written, whatever could not be read\n"
     "  1  the library returned a non-zero code for at least one scene\n"
     "  2  usage error: unknown command or option, missing or extra argument, a SCENE\n"
     "     read or written in a direction it does not have, or a device root given to a\n"
@@ -27,6 +28,9 @@ constexpr std::string_view kExitStatusHelp =
     "  6  the state-of-health service could not be registered\n"
     "  7  plot: the input cannot be read or is not watch --csv output; watch --svg:\n"
     "     the samples cannot be charted\n"
+    "  8  capture: DIR exists and is not an empty directory, cannot be made, or lies in\n"
+    "     the device root; nothing was read (a file of DIR that cannot be written is\n"
+    "     status 5, and DIR then holds no capture.json)\n"
     "  130, 143  get, dump, status and watch: ended by SIGINT (Ctrl-C) or SIGTERM (128 +\n"
     "     the signal's number), at once, even in a read that blocks; what was printed\n"
     "     before is whole lines\n";

@@ -22,6 +22,7 @@ enum ExitStatus : int {
     kExitOutput = 5,
     kExitSohService = 6,
     kExitChart = 7,
+    kExitCaptureDir = 8,
 };
 
 struct Invocation;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "battery_status.h"
+#include "capture.h"
 #include "charger_interface.h"
 #include "cli_output.h"
 #include "core/scene_table.h"
@@ -264,6 +265,18 @@ int RunPlot(const Invocation &inv) {
     return kExitOk;
 }
 
+int RunCapture(const Invocation &inv) {
+    switch (CaptureDevice(std::string(inv.operands[0]), isatty(STDERR_FILENO) == 1)) {
+        case CaptureResult::kDone:
+            return kExitOk;
+        case CaptureResult::kRefusedDir:
+            return kExitCaptureDir;
+        case CaptureResult::kWriteFailed:
+            break;
+    }
+    return kExitOutput;
+}
+
 int RunScenes(const Invocation & /*inv*/) {
     Print(SceneTable());
     return kExitOk;
@@ -353,6 +366,8 @@ constexpr Command kCommands[] = {
      1, SIZE_MAX,
      kJsonOption | kCsvOption | kPaceOptions | kSvgOption | kDeviceOptions | kEndsOnSignal,
      RunWatch},
+    {"capture", "DIR", "copy what the library reads into DIR, a replayable root", kCaptureHelp, 1,
+     1, kDeviceOptions, RunCapture},
     {"scenes", "", "list the scene table with read routes and write families",
      "Lists the scene table in stored order: position, id, name, read route (\"as OTHER\n"
      "(ID)\" for a scene read as another one) and write family.\n",

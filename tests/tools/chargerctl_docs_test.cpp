@@ -40,7 +40,7 @@ TEST(ChargerctlManPage, HoldsTheHelpOfEveryCommand) {
     EXPECT_NE(page.find("chargerctl \\- read and change battery and charger state"),
               std::string::npos);
     for (const char *command :
-         {"get", "set", "dump", "status", "watch", "scenes", "nodes", "plot"}) {
+         {"get", "set", "dump", "status", "watch", "capture", "scenes", "nodes", "plot"}) {
         SCOPED_TRACE(command);
         EXPECT_NE(page.find(".SS \"Command " + std::string(command) + ":\""), std::string::npos);
     }
@@ -108,7 +108,8 @@ TEST_F(ChargerctlTest, BashCompletesCommandsOptionsAndSceneNames) {
         Words answers;
     };
     const Case cases[] = {
-        {{""}, {"get", "set", "dump", "status", "watch", "scenes", "nodes", "plot"}},
+        {{""}, {"get", "set", "dump", "status", "watch", "capture", "scenes", "nodes", "plot"}},
+        {{"ca"}, {"capture"}},
         {{"pl"}, {"plot"}},
         {{"plot", dir_ + "/ro"}, {dir_ + "/roots"}},
         {{"plot", "--"}, {"--help", "--help-all", "--version", "--output"}},
@@ -137,6 +138,10 @@ TEST_F(ChargerctlTest, BashCompletesCommandsOptionsAndSceneNames) {
         {{"--root", "=", dir_ + "/roots/ph"}, {dir_ + "/roots/phone2"}},
         {{"--root=" + dir_ + "/ro"}, {"--root=" + dir_ + "/roots"}},
         {{"--", "get", "--j"}, {}},
+        {{"capture", dir_ + "/ro"}, {dir_ + "/roots"}},
+        {{"capture", dir_ + "/roots", ""}, {}},  // one DIR only
+        {{"capture", "--"},
+         {"--help", "--help-all", "--version", "--root", "--verbose", "--soh-service"}},
     };
     for (const Case &c : cases) {
         std::string label;

@@ -89,7 +89,7 @@ TEST_F(ChargerctlTest, ExitStatusTellsSuccessAndEachClassOfBadInput) {
         {"--soh-service outside the device commands",
          {"--soh-service", "scenes"},
          2,
-         "--soh-service applies to get, set, dump, status and watch only"},
+         "--soh-service applies to get, set, dump, status, watch and capture only"},
         {"--soh-service without a device root",
          {"--soh-service", "get", "capacity"},
          2,
@@ -121,7 +121,7 @@ TEST_F(ChargerctlTest, ExitStatusTellsSuccessAndEachClassOfBadInput) {
 
 TEST_F(ChargerctlTest, HelpForEveryCommand) {
     for (std::string command :
-         {"", "get", "set", "dump", "status", "watch", "scenes", "nodes", "plot"}) {
+         {"", "get", "set", "dump", "status", "watch", "capture", "scenes", "nodes", "plot"}) {
         SCOPED_TRACE(command);
         std::vector<std::string> args = {"--help"};
         if (!command.empty()) args.insert(args.begin(), command);

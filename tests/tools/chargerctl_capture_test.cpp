@@ -1,0 +1,465 @@
+// chargerctl capture DIR: a copy of a simulated phone captured and replayed
+// with --root, scene by scene as dump --json gives them; the manifest; the
+// source's faults; the refused folders; the progress on a terminal; and a
+// capture of the device's own paths under umockdev-run.
+#include <fcntl.h>
+#include <pty.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include "chargerctl_fixture.h"
+#include "core/node_list.h"
+#include "core/scene_table.h"
+#include "support/umockdev_run.h"
+
+extern char **environ;
+
+namespace {
+
+using namespace chargerctl_test;
+
+std::string FileText(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::vector<std::string> ReadableNodePaths() {
+    std::vector<std::string> paths;
+    for (const kv::NodeRow &row : kv::kNodeRows) {
+        if (kv::Readable(row.direction)) paths.push_back(row.path);
+    }
+    return paths;
+}
+
+std::vector<std::string> SohSceneNames() {
+    std::vector<std::string> names;
+    for (const KvSceneRecord &scene : kKvSceneTable) {
+        if (kKvSceneRoutes[scene.id].read == KvReadRoute::kStateOfHealth) {
+            names.push_back(scene.name);
+        }
+    }
+    return names;
+}
+
+// Every item the library reads, as the manifest names it: "node /sys/...",
+// "oeminfo 12", "property vendor.soh_service", "soh smart_charging".
+std::vector<std::string> ExpectedItems() {
+    std::vector<std::string> keys;
+    for (const std::string &path : ReadableNodePaths()) keys.push_back("node " + path);
+    keys.insert(keys.end(), {"oeminfo 12", "oeminfo 164", "property vendor.soh_service",
+                             "property vendor.soh_board_status"});
+    for (const std::string &scene : SohSceneNames()) keys.push_back("soh " + scene);
+    return keys;
+}
+
+std::string KeyOf(const Json::Value &item) {
+    const std::string kind = item["kind"].asString();
+    if (kind == "node") return kind + " " + item["path"].asString();
+    if (kind == "oeminfo") return kind + " " + std::to_string(item["record"].asInt());
+    if (kind == "property") return kind + " " + item["name"].asString();
+    return kind + " " + item["scene"].asString();
+}
+
+// Sets an environment variable for the children started in its lifetime.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char *name, const std::string &value) : name_(name) {
+        const char *old = getenv(name);
+        if (old != nullptr) old_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (old_) {
+            setenv(name_, old_->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+    ScopedEnv(const ScopedEnv &) = delete;
+    ScopedEnv &operator=(const ScopedEnv &) = delete;
+
+  private:
+    const char *name_;
+    std::optional<std::string> old_;
+};
+
+class CaptureTest : public ChargerctlTest {
+  protected:
+    std::string Capture() const { return dir_ + "/capture"; }
+
+    // The manifest of a capture, read strictly, its items by key; a test
+    // failure for an item named twice.
+    std::map<std::string, Json::Value> Items(const std::string &capture,
+                                             Json::Value *manifest = nullptr) const {
+        Json::Value parsed;
+        EXPECT_TRUE(ParseStrictJson(FileText(capture + "/capture.json"), parsed));
+        std::map<std::string, Json::Value> items;
+        for (const Json::Value &item : parsed["items"]) {
+            EXPECT_TRUE(items.emplace(KeyOf(item), item).second) << KeyOf(item) << " twice";
+        }
+        if (manifest != nullptr) *manifest = parsed;
+        return items;
+    }
+
+    Json::Value Dump(const std::string &root, bool sohService) const {
+        std::vector<std::string> args = {"--root", root, "dump", "--json"};
+        if (sohService) args.insert(args.begin(), "--soh-service");
+        tools_test::RunResult r = Chargerctl(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        Json::Value rows;
+        EXPECT_TRUE(ParseStrictJson(r.out, rows)) << r.out;
+        return rows;
+    }
+
+    // dump --json of the replay equals the source's, scene by scene.
+    void ExpectReplayAnswersAsSource(bool sohService) const {
+        const Json::Value source = Dump(root_, sohService);
+        const Json::Value replay = Dump(Capture(), sohService);
+        ASSERT_EQ(replay.size(), source.size());
+        ASSERT_GT(source.size(), 0u);
+        for (Json::ArrayIndex i = 0; i < source.size(); ++i) {
+            SCOPED_TRACE(source[i]["scene"].asString());
+            EXPECT_EQ(replay[i], source[i]);
+        }
+    }
+};
+
+// Both phones, and the phone with its state-of-health service running: the
+// capture holds exactly the files the manifest names, each with the source's
+// bytes, the source is unchanged, and the replay answers every scene alike.
+TEST_F(CaptureTest, EachSimulatedPhoneReplaysScenebyScene) {
+    struct Case {
+        const char *label;
+        const char *staged;
+        bool sohService;
+        std::vector<std::string> notRead;
+    };
+    const std::vector<std::string> soh = {"soh smart_charge_feature", "soh smart_charging",
+                                          "soh smart_charge_enable", "soh kvouc_config"};
+    std::vector<std::string> phoneNotRead = {
+        "node /sys/class/power_supply/rt_battery/cycle_count",
+        "node /sys/class/power_supply/rt_battery_aux/cycle_count", "property vendor.soh_service"};
+    const std::vector<std::string> serviceNotRead(phoneNotRead.begin(), phoneNotRead.end() - 1);
+    phoneNotRead.insert(phoneNotRead.end(), soh.begin(), soh.end());
+    const std::vector<std::string> foldNotRead = {"property vendor.soh_service", soh[0], soh[1],
+                                                  soh[2], soh[3]};
+    const Case cases[] = {
+        {"phone", SIM_PHONE_ROOT, false, phoneNotRead},
+        {"fold", SIM_FOLD_ROOT, false, foldNotRead},
+        {"phone with its service", SIM_PHONE_ROOT, true, serviceNotRead},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(root_);
+        fs::remove_all(Capture());
+        fs::copy(c.staged, root_, fs::copy_options::recursive);
+        if (c.sohService) {
+            std::ofstream(root_ + "/properties", std::ios::app) << "vendor.soh_service=start\n";
+        }
+        const std::map<std::string, std::string> before = Snapshot();
+        std::vector<std::string> args = {"--root", root_, "capture", Capture()};
+        if (c.sohService) args.insert(args.begin(), "--soh-service");
+        tools_test::RunResult r = Chargerctl(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "") << "no progress when stderr is no terminal";
+        EXPECT_EQ(Snapshot(), before) << "the source is only read";
+
+        Json::Value manifest;
+        const std::map<std::string, Json::Value> items = Items(Capture(), &manifest);
+        std::vector<std::string> keys;
+        std::vector<std::string> notRead;
+        std::set<std::string> files = {"capture.json"};
+        for (const auto &[key, item] : items) {
+            keys.push_back(key);
+            if (!item["captured"].asBool()) {
+                notRead.push_back(key);
+                continue;
+            }
+            files.insert(item["file"].asString());
+            if (item["kind"] == "node" || item["kind"] == "oeminfo") {
+                const std::string bytes = FileText(Capture() + "/" + item["file"].asString());
+                EXPECT_EQ(bytes, before.at(item["file"].asString())) << key;
+                EXPECT_EQ(item["size"].asUInt64(), bytes.size()) << key;
+            }
+        }
+        std::vector<std::string> expected = ExpectedItems();
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(keys, expected);
+        std::vector<std::string> expectedNotRead = c.notRead;
+        std::sort(expectedNotRead.begin(), expectedNotRead.end());
+        EXPECT_EQ(notRead, expectedNotRead);
+        for (const std::string &key : notRead) {
+            const std::string reason = items.at(key)["reason"].asString();
+            EXPECT_EQ(reason, key.starts_with("soh") ? "service not running" : "missing") << key;
+        }
+        EXPECT_EQ(manifest["captured"].asUInt64() + manifest["notRead"].asUInt64(), items.size());
+        EXPECT_EQ(manifest["notRead"].asUInt64(), notRead.size());
+        EXPECT_EQ(manifest["root"].asString(), root_);
+        EXPECT_EQ(manifest["tool"].asString(), "chargerctl " CHARGER_VERSION);
+        EXPECT_EQ(manifest["library"].asString(), "lib_charger_interface " CHARGER_VERSION);
+        EXPECT_TRUE(manifest["time"].isString() && !manifest["time"].asString().empty());
+        EXPECT_EQ(Snapshot(Capture()).size(), files.size());
+        for (const std::string &file : files)
+            EXPECT_TRUE(fs::is_regular_file(Capture() + "/" + file)) << file;
+        if (c.sohService) {
+            EXPECT_EQ(FileText(Capture() + "/soh/values"),
+                      "smart_charge_feature=1\nsmart_charging=1\nsmart_charge_enable=1\n"
+                      "kvouc_config=\n");
+        }
+        EXPECT_EQ(r.out, "captured " + std::to_string(items.size() - notRead.size()) + " of " +
+                             std::to_string(items.size()) + " items into " + Capture() +
+                             "; not read: " + std::to_string(notRead.size()) + " (see " +
+                             Capture() + "/capture.json)\n");
+        ExpectReplayAnswersAsSource(c.sohService);
+    }
+}
+
+// What the source cannot give: a FIFO and a directory for nodes, a node
+// denied at open (EACCES, as SELinux denies it), a missing node, a failed
+// record read and a missing property. The capture completes, names each
+// with its reason, and the replay answers those scenes as the source did.
+TEST_F(CaptureTest, SourceFaultsAreNamedAndReplayAlike) {
+    const std::string fifo = "/sys/class/power_supply/battery/capacity";
+    const std::string folder = "/sys/class/power_supply/battery/temp";
+    const std::string missing = "/sys/class/power_supply/battery/status";
+    const std::string denied = "/sys/class/power_supply/battery/voltage_now";
+    RemoveNode(fifo);
+    ASSERT_EQ(mkfifo((root_ + fifo).c_str(), 0644), 0);
+    RemoveNode(folder);
+    fs::create_directory(root_ + folder);
+    RemoveNode(missing);
+    WriteNode("/oeminfo/12", "too short for the battery record");
+    WriteNode("/properties", "");
+    Json::Value source;
+    {
+#ifdef DENY_OPEN_LIBRARY
+        // The preloaded library is no sanitized one: ASan is told not to refuse it.
+        const char *asan = getenv("ASAN_OPTIONS");
+        ScopedEnv asanOptions(
+            "ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0");
+        ScopedEnv preload("LD_PRELOAD", DENY_OPEN_LIBRARY);
+        ScopedEnv deny("CAPTURE_DENY_OPEN", root_ + denied);
+#endif
+        tools_test::RunResult r = Chargerctl({"--root", root_, "capture", Capture()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        source = Dump(root_, false);
+    }
+    const std::map<std::string, Json::Value> items = Items(Capture());
+    struct Fault {
+        std::string key;
+        const char *reason;
+        bool standIn;
+    };
+    std::vector<Fault> faults = {
+        {"node " + fifo, "not a regular file", false},
+        {"node " + folder, "not a regular file", true},
+        {"node " + missing, "missing", false},
+        {"oeminfo 12", "read failed", false},
+        {"property vendor.soh_board_status", "missing", false},
+    };
+#ifdef DENY_OPEN_LIBRARY
+    faults.push_back({"node " + denied, "permission", false});
+#endif
+    for (const Fault &f : faults) {
+        SCOPED_TRACE(f.key);
+        ASSERT_EQ(items.count(f.key), 1u);
+        const Json::Value &item = items.at(f.key);
+        EXPECT_FALSE(item["captured"].asBool());
+        EXPECT_EQ(item["reason"].asString(), f.reason);
+        if (!f.key.starts_with("node ")) continue;
+        const std::string relative = f.key.substr(5);
+        if (f.standIn) {
+            EXPECT_EQ(item["standIn"].asString(), "directory");
+            EXPECT_TRUE(fs::is_directory(Capture() + relative));
+            EXPECT_TRUE(fs::is_empty(Capture() + relative));
+        } else {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(Capture() + relative)));
+        }
+    }
+    EXPECT_FALSE(fs::exists(Capture() + "/oeminfo/12"));
+    EXPECT_FALSE(fs::exists(Capture() + "/properties")) << "no property was captured";
+    EXPECT_TRUE(items.at("oeminfo 164")["captured"].asBool());
+
+    const Json::Value replay = Dump(Capture(), false);
+    ASSERT_EQ(replay.size(), source.size());
+    std::map<std::string, int> failedInSource;
+    for (Json::ArrayIndex i = 0; i < source.size(); ++i) {
+        SCOPED_TRACE(source[i]["scene"].asString());
+        EXPECT_EQ(replay[i], source[i]);
+        if (source[i]["result"].asInt() != 0) ++failedInSource[source[i]["scene"].asString()];
+    }
+    // The faults reached the scenes that read them.
+    for (const char *scene : {"capacity", "batt_temp", "charge_status", "board_changed"}) {
+        EXPECT_EQ(failedInSource.count(scene), 1u) << scene;
+    }
+#ifdef DENY_OPEN_LIBRARY
+    EXPECT_EQ(failedInSource.count("vbat"), 1u);
+#endif
+}
+
+// A node is read whole up to 64 KiB; a larger one is left out as too large.
+TEST_F(CaptureTest, NodeSizeCap) {
+    const std::string exact = "/proc/battery_leakage/micro_short_circuit";
+    const std::string over = "/proc/battery_basp_data/basp_data_collect_info";
+    WriteNode(exact, std::string(64 * 1024, 'x'));
+    WriteNode(over, std::string(64 * 1024 + 1, 'y'));
+    tools_test::RunResult r = Chargerctl({"--root", root_, "capture", Capture()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::map<std::string, Json::Value> items = Items(Capture());
+    EXPECT_TRUE(items.at("node " + exact)["captured"].asBool());
+    EXPECT_EQ(items.at("node " + exact)["size"].asUInt64(), 64u * 1024);
+    EXPECT_EQ(FileText(Capture() + exact), std::string(64 * 1024, 'x'));
+    EXPECT_FALSE(items.at("node " + over)["captured"].asBool());
+    EXPECT_EQ(items.at("node " + over)["reason"].asString(), "too large");
+    EXPECT_FALSE(fs::exists(Capture() + over));
+}
+
+// A DIR that holds anything, is no folder, has no parent or lies in the
+// source is refused with exit status 8 before anything is read or written.
+TEST_F(CaptureTest, RefusedFolders) {
+    fs::create_directories(dir_ + "/full");
+    std::ofstream(dir_ + "/full/.hidden") << "kept";
+    std::ofstream(dir_ + "/file") << "kept";
+    struct Case {
+        std::string dir;
+        const char *message;
+    };
+    const Case cases[] = {
+        {dir_ + "/full", "exists and is not empty"},
+        {dir_ + "/file", "exists and is not a directory"},
+        {dir_ + "/no/parent", "cannot be made"},
+        {root_ + "/inside", "is in the device root"},
+        {root_, "is in the device root"},
+        {root_ + "/sys/../capture", "is in the device root"},
+    };
+    const std::map<std::string, std::string> source = Snapshot();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.dir);
+        const std::map<std::string, std::string> before = Snapshot(dir_);
+        tools_test::RunResult r = Chargerctl({"--root", root_, "capture", c.dir});
+        EXPECT_EQ(r.status, 8);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(Snapshot(dir_), before);
+        EXPECT_FALSE(fs::exists(root_ + "/inside"));
+    }
+    EXPECT_EQ(Snapshot(), source);
+    // An empty folder is taken as it is.
+    fs::create_directory(Capture());
+    EXPECT_EQ(Chargerctl({"--root", root_, "capture", Capture()}).status, 0);
+    EXPECT_TRUE(fs::is_regular_file(Capture() + "/capture.json"));
+}
+
+// On a terminal, stderr counts the items done of the total.
+TEST_F(CaptureTest, ProgressOnATerminal) {
+    int master = -1;
+    int slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    std::vector<std::string> command;
+    std::istringstream items(tools_test::CMakeCommand(CHARGERCTL_PATH));
+    for (std::string item; std::getline(items, item, ';');) command.push_back(item);
+    command.insert(command.end(), {"--root", root_, "capture", Capture()});
+    std::vector<char *> argv;
+    for (std::string &a : command) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, slave, STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&actions, master);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(slave);
+    std::string shown;
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = read(master, buf, sizeof(buf));
+        if (n > 0) {
+            shown.append(buf, static_cast<size_t>(n));
+        } else if (n == 0 || errno != EINTR) {
+            break;  // EIO once the child has closed the terminal
+        }
+    }
+    close(master);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string total = std::to_string(ExpectedItems().size());
+    EXPECT_EQ(shown.rfind("\rcapture: 1 of " + total + " items", 0), 0u) << shown;
+    EXPECT_NE(shown.find("\rcapture: " + total + " of " + total + " items"), std::string::npos)
+        << shown;
+    EXPECT_EQ(shown.find("chargerctl:"), std::string::npos) << shown;
+}
+
+#ifdef UMOCKDEV_RUN
+// With no device root at all, the capture reads the device's own paths
+// (faked by umockdev-run); replayed with --root it answers what get answered
+// under umockdev. Records and properties have nowhere to come from there.
+TEST_F(CaptureTest, DeviceOwnPathsUnderUmockdevReplay) {
+    using tools_test::FakeNode;
+    const std::vector<FakeNode> nodes = {
+        {"/sys/class/power_supply/battery/capacity", "64\n"},
+        {"/sys/class/power_supply/battery/voltage_now", "3987654\n"},
+        {"/sys/class/kv_power/interface/brand", "umockdev-cell\n"},
+        {"/sys/class/kv_power/charger/charge_data/ibus", "731\n"},
+        {"/sys/devices/platform/zunra_batt_info/batt_id", "KVB-UMOCKDEV-1\n"},
+        {"/proc/battery_leakage/linearity", "soc 12\nocv 3402\n"},
+    };
+    const std::vector<std::string> scenes = {
+        "get",        "capacity",          "vbat",      "batt_brand",      "ibus",
+        "Battery_SN", "OCV_SOC_linearity", "batt_temp", "soh_board_status"};
+    const std::string bed = dir_ + "/umockdev";
+    fs::create_directory(bed);
+    tools_test::RunResult live =
+        tools_test::RunUnderUmockdev(UMOCKDEV_RUN, bed, nodes, CHARGERCTL_PATH, scenes);
+    ASSERT_NE(live.out.find("capacity: 64\n"), std::string::npos) << live.out << live.err;
+    tools_test::RunResult r = tools_test::RunUnderUmockdev(UMOCKDEV_RUN, bed, nodes,
+                                                           CHARGERCTL_PATH, {"capture", Capture()});
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    Json::Value manifest;
+    const std::map<std::string, Json::Value> items = Items(Capture(), &manifest);
+    EXPECT_TRUE(manifest["root"].isNull());
+    size_t captured = 0;
+    for (const auto &[key, item] : items) {
+        if (!item["captured"].asBool()) continue;
+        ++captured;
+        EXPECT_EQ(item["kind"].asString(), "node") << key;
+    }
+    EXPECT_EQ(captured, nodes.size());
+    for (const FakeNode &node : nodes) {
+        SCOPED_TRACE(node.path);
+        EXPECT_TRUE(items.at("node " + node.path)["captured"].asBool());
+        EXPECT_EQ(FileText(Capture() + node.path), node.content);
+    }
+    EXPECT_EQ(items.at("node /sys/class/power_supply/battery/temp")["reason"], "missing");
+    EXPECT_EQ(items.at("oeminfo 12")["reason"], "read failed");
+    EXPECT_EQ(items.at("property vendor.soh_board_status")["reason"], "missing");
+    EXPECT_EQ(items.at("soh smart_charging")["reason"], "service not running");
+
+    std::vector<std::string> replayArgs = {"--root", Capture()};
+    replayArgs.insert(replayArgs.end(), scenes.begin(), scenes.end());
+    tools_test::RunResult replay = Chargerctl(replayArgs);
+    EXPECT_EQ(replay.out, live.out);
+    EXPECT_EQ(replay.status, live.status);
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,538 @@
+#include "capture.h"
+
+#include <binder/IBinder.h>
+#include <binder/IServiceManager.h>
+#include <binder/Parcel.h>
+#include <cutils/properties.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <oeminfo.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utils/String16.h>
+#include <utils/String8.h>
+#include <utils/StrongPointer.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "charger_bounded.h"
+#include "charger_interface.h"
+#include "charger_version.h"
+#include "core/device_root.h"
+#include "core/node_list.h"
+#include "core/oem_records.h"
+#include "core/scene_table.h"
+#include "sample_pacer.h"
+#include "soh_service.h"
+#include "text_forms.h"
+
+namespace chargerctl {
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Reason {
+    kNone,
+    kMissing,
+    kPermission,
+    kNotRegular,
+    kTooLarge,
+    kReadFailed,
+    kNotStorable,
+    kServiceNotRunning,
+};
+
+const char *ReasonText(Reason reason) {
+    switch (reason) {
+        case Reason::kNone:
+            return "";
+        case Reason::kMissing:
+            return "missing";
+        case Reason::kPermission:
+            return "permission";
+        case Reason::kNotRegular:
+            return "not a regular file";
+        case Reason::kTooLarge:
+            return "too large";
+        case Reason::kReadFailed:
+            return "read failed";
+        case Reason::kNotStorable:
+            return "not storable";
+        case Reason::kServiceNotRunning:
+            return "service not running";
+    }
+    return "?";
+}
+
+Reason FromErrno(int error) {
+    switch (error) {
+        case ENOENT:
+        case ENOTDIR:
+            return Reason::kMissing;
+        case EACCES:
+        case EPERM:
+            return Reason::kPermission;
+        default:
+            return Reason::kReadFailed;
+    }
+}
+
+enum class ItemKind { kNode, kOemInfo, kProperty, kSoh };
+
+// One thing the library reads, and what became of it.
+struct Item {
+    Item(ItemKind k, std::string s) : kind(k), subject(std::move(s)) {}
+
+    ItemKind kind;
+    std::string subject;  // the device path, record id, property name or scene name
+    Reason reason = Reason::kNone;
+    std::string error;  // the system's message for a failed read, if any
+    std::string file;   // below DIR: what holds the item, or its stand-in
+    size_t size = 0;
+    bool standIn = false;
+};
+
+// The records the library reads, with their sizes.
+struct RecordRow {
+    int id;
+    uint32_t size;
+};
+constexpr RecordRow kRecords[] = {
+    {kv::kBatteryRecordId, kv::kBatteryRecordSize},
+    {kv::kBoardRuntimeRecordId, kv::kBoardRuntimeRecordSize},
+};
+constexpr uint32_t kLargestRecord = kv::kBatteryRecordSize;
+static_assert(kv::kBoardRuntimeRecordSize <= kLargestRecord);
+
+// The properties the library reads.
+constexpr const char *kProperties[] = {"vendor.soh_service", "vendor.soh_board_status"};
+
+constexpr char kPropertiesFile[] = "properties";
+constexpr char kOemInfoFolder[] = "oeminfo";
+
+// What the root's line files (properties, soh/values) cannot hold in a value.
+bool Storable(std::string_view value) {
+    return value.find_first_of(std::string_view("\n\0", 2)) == std::string_view::npos;
+}
+
+struct NodeRead {
+    Reason reason = Reason::kNone;
+    std::string error;
+    bool standIn = false;  // the library's open succeeds but its read fails
+    std::string bytes;
+};
+
+NodeRead Failed(Reason reason, int error, bool standIn) {
+    NodeRead read;
+    read.reason = reason;
+    if (error != 0) read.error = std::strerror(error);
+    read.standIn = standIn;
+    return read;
+}
+
+// A failed look at or open of a node: the library's open fails as well.
+NodeRead FailedOpen(int error) {
+    const Reason reason = FromErrno(error);
+    return Failed(reason, reason == Reason::kReadFailed ? error : 0, false);
+}
+
+// A node looked at first and opened only when it is a regular file, without
+// blocking (a FIFO or a device is never opened), then read whole.
+NodeRead ReadNode(const char *devicePath) {
+    char path[PATH_MAX];
+    if (KvResolveNodePath(devicePath, path, sizeof(path)) != 0) {
+        return Failed(Reason::kReadFailed, errno, false);
+    }
+    struct stat st {};
+    if (stat(path, &st) != 0) return FailedOpen(errno);
+    if (!S_ISREG(st.st_mode)) return Failed(Reason::kNotRegular, 0, S_ISDIR(st.st_mode));
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return FailedOpen(errno);
+    NodeRead read;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {  // replaced since it was looked at
+        read = Failed(Reason::kNotRegular, 0, S_ISDIR(st.st_mode));
+    } else {
+        char buf[4096];
+        for (;;) {
+            const ssize_t n = ::read(fd, buf, sizeof(buf));
+            if (n == 0) break;
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                read = Failed(Reason::kReadFailed, errno, true);
+                break;
+            }
+            if (read.bytes.size() + static_cast<size_t>(n) > kMaxCaptureFileSize) {
+                read = Failed(Reason::kTooLarge, 0, false);
+                break;
+            }
+            read.bytes.append(buf, static_cast<size_t>(n));
+        }
+    }
+    close(fd);
+    return read;
+}
+
+// The files of DIR, each created new (never through a link).
+class CaptureFolder {
+  public:
+    explicit CaptureFolder(std::string dir) : dir_(std::move(dir)) {}
+
+    bool WriteFile(const std::string &relative, std::string_view bytes) const {
+        const std::string path = dir_ + "/" + relative;
+        if (!MakeParents(relative)) return false;
+        const int fd =
+            open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0) return Fail(path, errno);
+        while (!bytes.empty()) {
+            const ssize_t n = write(fd, bytes.data(), bytes.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                const int error = n < 0 ? errno : EIO;
+                close(fd);
+                return Fail(path, error);
+            }
+            bytes.remove_prefix(static_cast<size_t>(n));
+        }
+        if (close(fd) != 0) return Fail(path, errno);
+        return true;
+    }
+
+    bool MakeFolder(const std::string &relative) const {
+        const std::string path = dir_ + "/" + relative;
+        if (!MakeParents(relative)) return false;
+        if (mkdir(path.c_str(), 0755) != 0) return Fail(path, errno);
+        return true;
+    }
+
+  private:
+    bool MakeParents(const std::string &relative) const {
+        const fs::path parent = fs::path(dir_ + "/" + relative).parent_path();
+        std::error_code ec;
+        fs::create_directories(parent, ec);
+        if (ec) return Fail(parent.string(), ec.value());
+        return true;
+    }
+
+    static bool Fail(const std::string &path, int error) {
+        std::fprintf(stderr, "chargerctl: cannot write '%s': %s\n", path.c_str(),
+                     std::strerror(error));
+        return false;
+    }
+
+    std::string dir_;
+};
+
+void RefuseDir(const std::string &dir, std::string_view why) {
+    std::fprintf(stderr, "chargerctl: capture directory '%s' %.*s\n", dir.c_str(),
+                 static_cast<int>(why.size()), why.data());
+}
+
+// The device root that the library reads below, if any.
+std::optional<std::string> SourceRoot() {
+#if CHARGER_HOST_BUILD
+    const char *root = std::getenv("CHARGER_DEVICE_ROOT");
+    if (root != nullptr && root[0] != '\0') return std::string(root);
+#endif
+    return std::nullopt;
+}
+
+bool Within(const fs::path &path, const fs::path &folder) {
+    auto p = path.begin();
+    for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
+        if (f->empty()) continue;  // a trailing separator
+        if (p == path.end() || *p != *f) return false;
+    }
+    return true;
+}
+
+// DIR, made when it does not exist: it must be an empty folder outside the source.
+bool PrepareDir(const std::string &dir, const std::optional<std::string> &root) {
+    std::error_code ec;
+    if (root) {
+        const fs::path source = fs::weakly_canonical(*root, ec);
+        const fs::path target = ec ? fs::path() : fs::weakly_canonical(dir, ec);
+        if (!ec && Within(target, source)) {
+            RefuseDir(dir, "is in the device root that it would capture");
+            return false;
+        }
+    }
+    struct stat st {};
+    if (stat(dir.c_str(), &st) != 0) {
+        if (errno != ENOENT) {
+            RefuseDir(dir, std::string("cannot be read: ") + std::strerror(errno));
+            return false;
+        }
+        if (mkdir(dir.c_str(), 0755) != 0) {
+            RefuseDir(dir, std::string("cannot be made: ") + std::strerror(errno));
+            return false;
+        }
+        return true;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        RefuseDir(dir, "exists and is not a directory");
+        return false;
+    }
+    DIR *folder = opendir(dir.c_str());
+    if (folder == nullptr) {
+        RefuseDir(dir, std::string("cannot be read: ") + std::strerror(errno));
+        return false;
+    }
+    bool empty = true;
+    while (const dirent *entry = readdir(folder)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+            empty = false;
+            break;
+        }
+    }
+    closedir(folder);
+    if (!empty) RefuseDir(dir, "exists and is not empty");
+    return empty;
+}
+
+class Progress {
+  public:
+    Progress(bool shown, size_t total) : shown_(shown), total_(total) {}
+    void Step() {
+        ++done_;
+        if (shown_) std::fprintf(stderr, "\rcapture: %zu of %zu items", done_, total_);
+    }
+    void End() {
+        if (shown_ && done_ > 0) std::fputc('\n', stderr);
+        shown_ = false;
+    }
+
+  private:
+    bool shown_;
+    size_t total_;
+    size_t done_ = 0;
+};
+
+// ---------------------------------------------------------------- the items
+
+size_t ReadableNodeCount() {
+    size_t count = 0;
+    for (const kv::NodeRow &row : kv::kNodeRows) count += kv::Readable(row.direction) ? 1 : 0;
+    return count;
+}
+
+size_t SohSceneCount() {
+    size_t count = 0;
+    for (const KvSceneRecord &scene : kKvSceneTable) {
+        count += kKvSceneRoutes[scene.id].read == KvReadRoute::kStateOfHealth ? 1 : 0;
+    }
+    return count;
+}
+
+bool CaptureNodes(const CaptureFolder &out, Progress &progress, std::vector<Item> &items) {
+    for (const kv::NodeRow &row : kv::kNodeRows) {
+        if (!kv::Readable(row.direction)) continue;
+        Item item(ItemKind::kNode, row.path);
+        NodeRead read = ReadNode(row.path);
+        const std::string file = std::string(row.path).substr(1);
+        if (read.reason == Reason::kNone) {
+            if (!out.WriteFile(file, read.bytes)) return false;
+            item.file = file;
+            item.size = read.bytes.size();
+        } else {
+            item.reason = read.reason;
+            item.error = std::move(read.error);
+            if (read.standIn) {
+                if (!out.MakeFolder(file)) return false;
+                item.file = file;
+                item.standIn = true;
+            }
+        }
+        items.push_back(std::move(item));
+        progress.Step();
+    }
+    return true;
+}
+
+bool CaptureRecords(const CaptureFolder &out, Progress &progress, std::vector<Item> &items) {
+    for (const RecordRow &record : kRecords) {
+        Item item(ItemKind::kOemInfo, std::to_string(record.id));
+        unsigned char bytes[kLargestRecord] = {};
+        if (rmt_oeminfo_read(record.id, static_cast<int>(record.size), bytes) == 0) {
+            item.file = std::string(kOemInfoFolder) + "/" + item.subject;
+            item.size = record.size;
+            if (!out.WriteFile(item.file, {reinterpret_cast<const char *>(bytes), record.size})) {
+                return false;
+            }
+        } else {
+            item.reason = Reason::kReadFailed;
+        }
+        items.push_back(std::move(item));
+        progress.Step();
+    }
+    return true;
+}
+
+bool CaptureProperties(const CaptureFolder &out, Progress &progress, std::vector<Item> &items) {
+    std::string lines;
+    for (const char *name : kProperties) {
+        Item item(ItemKind::kProperty, name);
+        char value[PROPERTY_VALUE_MAX] = {};
+        const int length = property_get(name, value, nullptr);
+        const std::string_view text(value, length > 0 ? static_cast<size_t>(length) : 0);
+        if (length < 0) {
+            item.reason = Reason::kReadFailed;
+        } else if (length == 0) {
+            item.reason = Reason::kMissing;  // the platform has no empty property
+        } else if (!Storable(text)) {
+            item.reason = Reason::kNotStorable;
+        } else {
+            lines.append(name).append("=").append(text).append("\n");
+            item.file = kPropertiesFile;
+            item.size = text.size();
+        }
+        items.push_back(std::move(item));
+        progress.Step();
+    }
+    return lines.empty() || out.WriteFile(kPropertiesFile, lines);
+}
+
+// The answers of the running service, asked as the library asks it.
+bool CaptureSohValues(const CaptureFolder &out, Progress &progress, std::vector<Item> &items) {
+    android::sp<android::IBinder> service;
+    if (IsSohServiceStart() == 1) {
+        android::sp<android::IServiceManager> manager = android::defaultServiceManager();
+        if (manager != nullptr) service = manager->getService(android::String16(kSohServiceName));
+    }
+    std::string lines;
+    for (const KvSceneRecord &scene : kKvSceneTable) {
+        if (kKvSceneRoutes[scene.id].read != KvReadRoute::kStateOfHealth) continue;
+        const std::string name(scene.name, strnlen(scene.name, KV_SCENE_NAME_SIZE));
+        Item item(ItemKind::kSoh, name);
+        if (service == nullptr) {
+            item.reason = Reason::kServiceNotRunning;
+        } else {
+            android::Parcel request;
+            android::Parcel reply;
+            request.writeString8(android::String8(name.c_str()));
+            const android::status_t status =
+                service->transact(SohFileService::kReadTransaction, request, &reply, 0);
+            const android::String8 answer = reply.readString8();
+            const std::string_view text(answer.c_str(), answer.size());
+            if (status != android::OK) {
+                item.reason = Reason::kReadFailed;
+                item.error = "transaction status " + std::to_string(status);
+            } else if (text.size() > kMaxCaptureAnswerSize) {
+                item.reason = Reason::kTooLarge;
+            } else if (!Storable(text)) {
+                item.reason = Reason::kNotStorable;
+            } else {
+                lines.append(name).append("=").append(text).append("\n");
+                item.file = kSohValuesFile;
+                item.size = text.size();
+            }
+        }
+        items.push_back(std::move(item));
+        progress.Step();
+    }
+    return lines.empty() || out.WriteFile(kSohValuesFile, lines);
+}
+
+// ---------------------------------------------------------------- the manifest
+
+const char *KindName(ItemKind kind) {
+    switch (kind) {
+        case ItemKind::kNode:
+            return "node";
+        case ItemKind::kOemInfo:
+            return "oeminfo";
+        case ItemKind::kProperty:
+            return "property";
+        case ItemKind::kSoh:
+            return "soh";
+    }
+    return "?";
+}
+
+std::string ItemJson(const Item &item) {
+    std::string json = "{\"kind\": " + JsonString(KindName(item.kind)) + ", ";
+    switch (item.kind) {
+        case ItemKind::kNode:
+            json += "\"path\": " + JsonString(item.subject);
+            break;
+        case ItemKind::kOemInfo:
+            json += "\"record\": " + item.subject;
+            break;
+        case ItemKind::kProperty:
+            json += "\"name\": " + JsonString(item.subject);
+            break;
+        case ItemKind::kSoh:
+            json += "\"scene\": " + JsonString(item.subject);
+            break;
+    }
+    if (item.reason == Reason::kNone) {
+        json += ", \"captured\": true, \"file\": " + JsonString(item.file) +
+                ", \"size\": " + std::to_string(item.size);
+    } else {
+        json += ", \"captured\": false, \"reason\": " + JsonString(ReasonText(item.reason));
+        if (!item.error.empty()) json += ", \"error\": " + JsonString(item.error);
+        if (item.standIn) {
+            json += ", \"file\": " + JsonString(item.file) + ", \"standIn\": \"directory\"";
+        }
+    }
+    return json + "}";
+}
+
+std::string BoundedVersion() {
+    unsigned short number = 0;
+    const char *name = GetKvSecureCVersion(&number);
+    char hex[8];
+    std::snprintf(hex, sizeof(hex), "0x%04X", static_cast<unsigned>(number));
+    return std::string(name != nullptr ? name : "") + " (version " + hex + ")";
+}
+
+std::string Manifest(const std::vector<Item> &items, const std::optional<std::string> &root,
+                     const std::string &time, size_t captured) {
+    std::string json = "{\n";
+    json += "  \"tool\": " + JsonString("chargerctl " CHARGER_VERSION) + ",\n";
+    json += "  \"library\": " + JsonString("lib_charger_interface " CHARGER_VERSION) + ",\n";
+    json += "  \"boundedFunctions\": " + JsonString(BoundedVersion()) + ",\n";
+    json += "  \"time\": " + JsonString(time) + ",\n";
+    json += "  \"root\": " + (root ? JsonString(*root) : std::string("null")) + ",\n";
+    json += "  \"captured\": " + std::to_string(captured) + ",\n";
+    json += "  \"notRead\": " + std::to_string(items.size() - captured) + ",\n";
+    json += "  \"items\": [";
+    for (const Item &item : items) {
+        json += (&item == &items.front() ? "\n    " : ",\n    ") + ItemJson(item);
+    }
+    return json + "\n  ]\n}\n";
+}
+
+}  // namespace
+
+CaptureResult CaptureDevice(const std::string &dir, bool progressShown) {
+    const std::optional<std::string> root = SourceRoot();
+    if (!PrepareDir(dir, root)) return CaptureResult::kRefusedDir;
+    const std::string time = LocalTimestamp();
+    const CaptureFolder out(dir);
+    std::vector<Item> items;
+    const size_t total =
+        ReadableNodeCount() + std::size(kRecords) + std::size(kProperties) + SohSceneCount();
+    Progress progress(progressShown, total);
+    const bool written =
+        CaptureNodes(out, progress, items) && CaptureRecords(out, progress, items) &&
+        CaptureProperties(out, progress, items) && CaptureSohValues(out, progress, items);
+    progress.End();
+    if (!written) return CaptureResult::kWriteFailed;
+    size_t captured = 0;
+    for (const Item &item : items) captured += item.reason == Reason::kNone ? 1 : 0;
+    if (!out.WriteFile(kCaptureManifest, Manifest(items, root, time, captured))) {
+        return CaptureResult::kWriteFailed;
+    }
+    std::printf("captured %zu of %zu items into %s; not read: %zu (see %s/%s)\n", captured,
+                items.size(), dir.c_str(), items.size() - captured, dir.c_str(), kCaptureManifest);
+    return CaptureResult::kDone;
+}
+
+}  // namespace chargerctl

@@ -1,0 +1,74 @@
+// chargerctl capture DIR: copies what the library reads from the live device
+// (or from the device root in force on a host) into DIR, laid out as a host
+// device root, so that 'chargerctl --root DIR dump' replays it:
+//   - every node of the node list that the library reads, at its device path
+//     below DIR, byte for byte;
+//   - the OEM-information records 12 and 164, read with rmt_oeminfo_read,
+//     as DIR/oeminfo/<id>;
+//   - the properties "vendor.soh_service" and "vendor.soh_board_status",
+//     read with property_get, as DIR/properties;
+//   - while the state-of-health service runs, its answers for the
+//     state-of-health scenes, as DIR/soh/values (the --soh-service file);
+//   - the manifest DIR/capture.json, written last.
+// The source is only read. Each node is looked at before it is opened and
+// opened without blocking: only a regular file is read, whole, up to
+// kMaxCaptureFileSize. A node that cannot be read is left out of DIR, or,
+// when the library's own open of it would succeed but its read fail (a
+// directory, a read error), stands as an empty directory, which a host
+// device root reads as a failed read.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace chargerctl {
+
+// The manifest, at DIR's top: no device root has a file of that name, and
+// the library opens nothing there.
+inline constexpr char kCaptureManifest[] = "capture.json";
+// The most of one node that is read; a larger node is "too large".
+inline constexpr size_t kMaxCaptureFileSize = 64 * 1024;
+// The most of one state-of-health answer that is kept; the library takes
+// none that long.
+inline constexpr size_t kMaxCaptureAnswerSize = 4096;
+
+enum class CaptureResult {
+    kDone,         // every item captured or named in the manifest with its reason
+    kRefusedDir,   // DIR exists and is not an empty folder, cannot be made, or is in the source
+    kWriteFailed,  // a file of DIR could not be written; DIR holds no manifest
+};
+
+// Captures into dir. progress: write "capture: N of M items" to stderr as
+// the items are done. A summary line goes to stdout; errors to stderr.
+CaptureResult CaptureDevice(const std::string &dir, bool progress);
+
+// The help text of the command, after its usage line.
+inline constexpr std::string_view kCaptureHelp =
+    "Copies what the library reads from the device into DIR, laid out as a device\n"
+    "root, so that 'chargerctl --root DIR dump' replays the device (with --soh-service\n"
+    "when DIR holds soh/values). It reads, from the device's own paths (below the\n"
+    "device root on a host): every node that a scene reads, byte for byte, at its\n"
+    "path below DIR; the OEM-information records 12 and 164 (DIR/oeminfo/ID); the\n"
+    "properties vendor.soh_service and vendor.soh_board_status (DIR/properties); and,\n"
+    "while the state-of-health service runs, its answers for the state-of-health\n"
+    "scenes (DIR/soh/values). Nothing is written to the source. A node is opened\n"
+    "only when it is a regular file, without blocking, and read whole up to 64 KiB.\n"
+    "An item that cannot be read is left out (a missing node stays missing); a node\n"
+    "that opens but fails to read, or is a directory, stands as an empty directory,\n"
+    "which fails to read in the replay as on the device.\n"
+    "\n"
+    "DIR must not exist, or be an empty directory, and must lie outside the device\n"
+    "root; its parent must exist. Last, DIR/capture.json is written: {\"tool\",\n"
+    "\"library\", \"boundedFunctions\", \"time\", \"root\" (null on the device's own\n"
+    "paths), \"captured\", \"notRead\", \"items\"}, one item per node, record, property\n"
+    "and state-of-health scene: {\"kind\" (node, oeminfo, property, soh), \"path\",\n"
+    "\"record\", \"name\" or \"scene\", \"captured\", \"file\" (below DIR) and \"size\"\n"
+    "in bytes, or \"reason\": \"missing\", \"permission\", \"not a regular file\",\n"
+    "\"too large\", \"read failed\" (with \"error\", the system's message, where there\n"
+    "is one), \"not storable\" (a newline or zero byte that the file's lines cannot\n"
+    "hold) or \"service not running\"; \"standIn\": \"directory\" where one stands}.\n"
+    "On a terminal, stderr shows the items done of the total. Exit status 0 once the\n"
+    "manifest is written, whatever could not be read.\n";
+
+}  // namespace chargerctl
