@@ -23,6 +23,7 @@
 #include "chargerctl_fixture.h"
 #include "core/node_list.h"
 #include "core/scene_table.h"
+#include "support/file_text.h"
 #include "support/umockdev_run.h"
 
 extern char **environ;
@@ -31,12 +32,7 @@ namespace {
 
 using namespace chargerctl_test;
 
-std::string FileText(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+using charger_test::FileText;
 
 std::vector<std::string> ReadableNodePaths() {
     std::vector<std::string> paths;

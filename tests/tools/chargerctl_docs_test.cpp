@@ -13,17 +13,13 @@
 #include "chargerctl_fixture.h"
 #include "core/node_list.h"
 #include "core/scene_table.h"
+#include "support/file_text.h"
 
 namespace {
 
 using namespace chargerctl_test;
 
-std::string FileText(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using charger_test::FileText;
 
 // A help text as roff writes it: a hyphen is "\-".
 std::string AsRoff(std::string text) {

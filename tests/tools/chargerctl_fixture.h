@@ -17,6 +17,7 @@
 
 #include "strict_json.h"
 #include "support/subprocess.h"
+#include "support/tree_snapshot.h"
 
 namespace chargerctl_test {
 
@@ -83,14 +84,11 @@ class ChargerctlTest : public ::testing::Test {
 
     // Every file below the phone's copy (or below root) with its bytes.
     std::map<std::string, std::string> Snapshot() const { return Snapshot(root_); }
+    // Keys are relative to root, without the leading '/'.
     static std::map<std::string, std::string> Snapshot(const std::string &root) {
         std::map<std::string, std::string> files;
-        for (const fs::directory_entry &e : fs::recursive_directory_iterator(root)) {
-            if (!e.is_regular_file()) continue;
-            std::ifstream in(e.path(), std::ios::binary);
-            std::ostringstream bytes;
-            bytes << in.rdbuf();
-            files[fs::relative(e.path(), root).string()] = bytes.str();
+        for (auto &[path, bytes] : charger_test::FileContents(charger_test::SnapshotTree(root))) {
+            files[path.substr(1)] = std::move(bytes);
         }
         return files;
     }

@@ -20,6 +20,7 @@
 #include "chargerctl_fixture.h"
 #include "csv_chart.h"
 #include "strict_json.h"
+#include "support/file_text.h"
 #include "support/subprocess.h"
 
 namespace {
@@ -323,11 +324,6 @@ TEST_F(ChartOfWatchTest, ChartsWhatWatchWrites) {
     EXPECT_EQ(read["panels"][1]["unit"].asString(), "V");
 }
 
-std::string FileBytes(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // chargerctl with standard input from a file, through the shell.
 tools_test::RunResult ChargerctlWithInput(const std::vector<std::string> &args,
                                           const std::string &input) {
@@ -383,7 +379,7 @@ TEST_F(ChartOfWatchTest, PlotChartsAWatchRun) {
         tools_test::RunResult file = Chargerctl(args);
         EXPECT_EQ(file.status, 0) << file.err;
         EXPECT_EQ(file.out, "");
-        EXPECT_EQ(FileBytes(out), plot.out);
+        EXPECT_EQ(charger_test::FileText(out), plot.out);
         EXPECT_EQ(std::distance(fs::directory_iterator(dir_ + "/out"), fs::directory_iterator()), 1)
             << "no temporary file is left";
     }
@@ -420,7 +416,7 @@ TEST_F(ChartOfWatchTest, PlotRefusesWhatIsNotAWatchRun) {
         EXPECT_EQ(r.out, "");
         EXPECT_NE(r.err.find("chargerctl: "), std::string::npos) << r.err;
         EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
-        EXPECT_EQ(FileBytes(svg), "an older chart");
+        EXPECT_EQ(charger_test::FileText(svg), "an older chart");
     }
     // A chart file that cannot be made: exit status 5.
     const std::string csv = dir_ + "/good.csv";
@@ -449,7 +445,7 @@ TEST_F(ChartOfWatchTest, WatchSvgChartsTheSamplesTaken) {
         ASSERT_EQ(r.status, 0) << r.err;
         const std::string printed = header + "\n" + row + "\n" + r.out;
         ASSERT_NE(printed.find(",42,"), std::string::npos) << printed;
-        EXPECT_EQ(FileBytes(svg), ChartFromWatchCsv(printed).svg);
+        EXPECT_EQ(charger_test::FileText(svg), ChartFromWatchCsv(printed).svg);
         tools_test::RunResult back = tools_test::RunHost(PYTHON3, {"-c", kReadBack, svg});
         ASSERT_EQ(back.status, 0) << back.err;
         Json::Value read;
@@ -476,7 +472,7 @@ TEST_F(ChartOfWatchTest, WatchSvgChartsTheSamplesTaken) {
         EXPECT_EQ(r.status, 128 + signal) << r.err;
         EXPECT_EQ(r.err, "");
         const std::string printed = header + "\n" + first + "\n" + second + "\n" + r.out;
-        EXPECT_EQ(FileBytes(svg), ChartFromWatchCsv(printed).svg) << printed;
+        EXPECT_EQ(charger_test::FileText(svg), ChartFromWatchCsv(printed).svg) << printed;
     }
     // The chart does not depend on the form watch prints.
     tools_test::RunResult json =
