@@ -45,6 +45,18 @@ int Resolve(const char *path, const char *root, char *out, size_t outSize) {
     return 0;
 }
 
+// The file-system path that stands for a device path, and the root that
+// applies (null: none). False with errno set for a null path (EINVAL) or one
+// that does not fit (ENAMETOOLONG).
+bool ResolveNode(const char *path, char (&resolved)[PATH_MAX], const char **root) {
+    if (path == nullptr) {
+        errno = EINVAL;
+        return false;
+    }
+    *root = RootFor(path);
+    return Resolve(path, *root, resolved, sizeof(resolved)) == 0;
+}
+
 #if CHARGER_HOST_BUILD
 // Below a device root the nodes are regular files, which by themselves give
 // neither of an attribute's guarantees: a write replaces the value whole, and
@@ -213,13 +225,9 @@ extern "C" int KvResolveNodePath(const char *path, char *out, size_t outSize) {
 }
 
 extern "C" int KvOpenNode(const char *path, int flags) {
-    if (path == nullptr) {
-        errno = EINVAL;
-        return -1;
-    }
     char resolved[PATH_MAX];
-    const char *root = RootFor(path);
-    if (Resolve(path, root, resolved, sizeof(resolved)) != 0) return -1;
+    const char *root;
+    if (!ResolveNode(path, resolved, &root)) return -1;
 #if CHARGER_HOST_BUILD
     if (root != nullptr) {
         const int fd = open(resolved, flags | O_CLOEXEC | O_NONBLOCK);
@@ -260,13 +268,9 @@ extern "C" int KvCloseNode(int fd, int keep) {
 }
 
 extern "C" int KvCreateNode(const char *path, int flags, unsigned mode) {
-    if (path == nullptr) {
-        errno = EINVAL;
-        return -1;
-    }
     char resolved[PATH_MAX];
-    const char *root = RootFor(path);
-    if (Resolve(path, root, resolved, sizeof(resolved)) != 0) return -1;
+    const char *root;
+    if (!ResolveNode(path, resolved, &root)) return -1;
 #if CHARGER_HOST_BUILD
     if (root != nullptr) {
         const int fd = open(resolved, flags | O_CLOEXEC | O_NONBLOCK, static_cast<mode_t>(mode));
