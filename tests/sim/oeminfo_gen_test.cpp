@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "support/file_text.h"
+#include "support/scratch_dir.h"
 #include "support/subprocess.h"
 
 namespace {
@@ -27,14 +28,10 @@ void PutInt32(std::string &record, size_t offset, int32_t value) {
 class OemInfoGenTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "oeminfo-gen-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
+        dir_ = charger_test::MakeScratchDir("oeminfo-gen");
+        ASSERT_FALSE(dir_.empty());
     }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    void TearDown() override { charger_test::RemoveScratchDir(dir_.string()); }
 
     tools_test::RunResult Generate(std::string_view description) const {
         std::ofstream(dir_ / "records.txt", std::ios::binary) << description;

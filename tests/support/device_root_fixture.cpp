@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "support/file_text.h"
+#include "support/scratch_dir.h"
 #include "support/sleep_stub.h"
 
 namespace fs = std::filesystem;
@@ -28,9 +29,8 @@ void WriteHostFile(const std::string &path, std::string_view content) {
 }
 
 void DeviceRootTest::SetUp() {
-    std::string tmpl = (fs::temp_directory_path() / "charger-root-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    root_ = tmpl;
+    root_ = MakeScratchDir("charger-root");
+    ASSERT_FALSE(root_.empty());
     setenv("CHARGER_DEVICE_ROOT", root_.c_str(), 1);
     logs_ = std::make_unique<LogCapture>();
     ResetSleepCalls();
@@ -39,8 +39,7 @@ void DeviceRootTest::SetUp() {
 void DeviceRootTest::TearDown() {
     logs_.reset();
     unsetenv("CHARGER_DEVICE_ROOT");
-    std::error_code ec;
-    fs::remove_all(root_, ec);
+    RemoveScratchDir(root_);
 }
 
 std::string DeviceRootTest::HostPath(std::string_view devicePath) const {

@@ -72,27 +72,7 @@ std::string KeyOf(const Json::Value &item) {
 }
 
 // Sets an environment variable for the children started in its lifetime.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char *name, const std::string &value) : name_(name) {
-        const char *old = getenv(name);
-        if (old != nullptr) old_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            setenv(name_, old_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-    ScopedEnv(const ScopedEnv &) = delete;
-    ScopedEnv &operator=(const ScopedEnv &) = delete;
-
-  private:
-    const char *name_;
-    std::optional<std::string> old_;
-};
+using charger_test::ScopedEnv;
 
 class CaptureTest : public ChargerctlTest {
   protected:

@@ -16,6 +16,7 @@
 #include <json/json.h>
 
 #include "strict_json.h"
+#include "support/scratch_dir.h"
 #include "support/subprocess.h"
 #include "support/tree_snapshot.h"
 
@@ -46,17 +47,13 @@ class ChargerctlTest : public ::testing::Test {
 
     void SetUp() override {
         setenv("LC_ALL", "C.UTF-8", 1);  // the units as a UTF-8 terminal shows them
-        std::string tmpl = (fs::temp_directory_path() / "chargerctl-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
+        dir_ = charger_test::MakeScratchDir("chargerctl");
+        ASSERT_FALSE(dir_.empty());
         root_ = dir_ + "/phone";
         fs::copy(Staged(), root_, fs::copy_options::recursive);
     }
 
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    void TearDown() override { charger_test::RemoveScratchDir(dir_); }
 
     // "{root}" in an argument stands for the phone's copy.
     std::vector<std::string> WithRoot(std::vector<std::string> args) const {

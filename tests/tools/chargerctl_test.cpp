@@ -432,26 +432,7 @@ TEST_F(ChargerctlTest, RefusedSetWritesNothing) {
 }
 
 // Sets an environment variable for the programs a test runs, until its end.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char *name, const char *value) : name_(name) {
-        if (const char *old = getenv(name)) old_ = old;
-        setenv(name, value, 1);
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            setenv(name_, old_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-    ScopedEnv(const ScopedEnv &) = delete;
-    ScopedEnv &operator=(const ScopedEnv &) = delete;
-
-  private:
-    const char *name_;
-    std::optional<std::string> old_;
-};
+using charger_test::ScopedEnv;
 
 // A scene read or written in a direction it does not have is refused with a
 // message naming its direction, before the library is called.

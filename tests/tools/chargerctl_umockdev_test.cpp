@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/scratch_dir.h"
 #include "support/umockdev_run.h"
 
 namespace {
@@ -19,14 +20,10 @@ using tools_test::FakeNode;
 class UmockdevTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "umockdev-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
+        dir_ = charger_test::MakeScratchDir("umockdev");
+        ASSERT_FALSE(dir_.empty());
     }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    void TearDown() override { charger_test::RemoveScratchDir(dir_); }
 
     tools_test::RunResult Chargerctl(const std::vector<FakeNode> &nodes,
                                      const std::vector<std::string> &args) const {

@@ -60,14 +60,10 @@ print(json.dumps({'width': root.get('width'), 'height': root.get('height'),
 class ChartTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "csv-chart-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
+        dir_ = charger_test::MakeScratchDir("csv-chart");
+        ASSERT_FALSE(dir_.empty());
     }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    void TearDown() override { charger_test::RemoveScratchDir(dir_); }
 
     std::string Save(const std::string &name, const std::string &text) const {
         std::string path = dir_ + "/" + name;

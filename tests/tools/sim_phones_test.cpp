@@ -15,6 +15,7 @@
 #include <json/json.h>
 
 #include "strict_json.h"
+#include "support/scratch_dir.h"
 #include "support/subprocess.h"
 
 namespace {
@@ -61,14 +62,10 @@ const Answers kFoldIdentity = {
 class SimPhonesTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "sim-phones-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
+        dir_ = charger_test::MakeScratchDir("sim-phones");
+        ASSERT_FALSE(dir_.empty());
     }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    void TearDown() override { charger_test::RemoveScratchDir(dir_); }
 
     // A fresh copy of a staged phone.
     std::string Copy(const char *staged, const char *name) const {
