@@ -12,15 +12,11 @@
 #include <string>
 #include <utility>
 
-#include "charger_bounded.h"
+#include "bench/bounded_calls.h"
 
 namespace {
 
-using Bounded = int (*)(char *, size_t, size_t, const char *, ...);
-using Library = int (*)(char *, size_t, const char *, ...);
-
-Bounded volatile gOurs = snprintf_s;
-Library volatile gBase = std::snprintf;
+using namespace bench_calls;
 
 const char *Opaque(const char *p) {
     benchmark::DoNotOptimize(p);
@@ -58,8 +54,9 @@ template <int Case, size_t Size>
 void Ours(benchmark::State &state) {
     char dest[Size];
     for (auto _ : state) {
-        int n = Call<Case>(
-            [&dest](const char *f, auto... a) { return gOurs(dest, Size, Size - 1, f, a...); });
+        int n = Call<Case>([&dest](const char *f, auto... a) {
+            return gSnprintfS(dest, Size, Size - 1, f, a...);
+        });
         benchmark::DoNotOptimize(n);
         benchmark::ClobberMemory();
     }
@@ -69,8 +66,8 @@ template <int Case, size_t Size>
 void Base(benchmark::State &state) {
     char dest[Size];
     for (auto _ : state) {
-        int n =
-            Call<Case>([&dest](const char *f, auto... a) { return gBase(dest, Size, f, a...); });
+        int n = Call<Case>(
+            [&dest](const char *f, auto... a) { return gSnprintf(dest, Size, f, a...); });
         benchmark::DoNotOptimize(n);
         benchmark::ClobberMemory();
     }
@@ -99,7 +96,7 @@ const bool gRegistered = RegisterAll(std::make_integer_sequence<int, 5>{});
 void FloorOurs(benchmark::State &state) {
     char dest[32];
     for (auto _ : state) {
-        int n = gOurs(dest, sizeof dest, sizeof dest - 1, Opaque("%d"), gNumber);
+        int n = gSnprintfS(dest, sizeof dest, sizeof dest - 1, Opaque("%d"), gNumber);
         benchmark::DoNotOptimize(n);
         benchmark::ClobberMemory();
     }

@@ -6,23 +6,11 @@
 
 #include <cstring>
 
-#include "charger_bounded.h"
+#include "bench/bounded_calls.h"
 
 namespace {
 
-using BoundedCopy = int (*)(void *, size_t, const void *, size_t);
-using BoundedFill = int (*)(void *, size_t, int, size_t);
-using LibCopy = void *(*)(void *, const void *, size_t);
-using LibFill = void *(*)(void *, int, size_t);
-
-LibCopy volatile gMemcpy = std::memcpy;
-LibFill volatile gMemset = std::memset;
-BoundedCopy volatile gMemcpyS = memcpy_s;
-BoundedCopy volatile gMemcpyOptAsm = memcpy_sOptAsm;
-BoundedCopy volatile gMemcpyOptTc = memcpy_sOptTc;
-BoundedFill volatile gMemsetS = memset_s;
-BoundedFill volatile gMemsetOptAsm = memset_sOptAsm;
-BoundedFill volatile gMemsetOptTc = memset_sOptTc;
+using namespace bench_calls;
 
 constexpr size_t kBuffer = 4096 + 64;
 alignas(64) unsigned char gSrc[kBuffer];

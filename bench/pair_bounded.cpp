@@ -10,33 +10,14 @@
 #include <cstring>
 #include <string>
 
+#include "bench/bounded_calls.h"
 #include "bench/pair.h"
 #include "charger_bounded.h"
 
 namespace pair {
 namespace {
 
-using Bounded = int (*)(char *, size_t, size_t, const char *, ...);
-using Library = int (*)(char *, size_t, const char *, ...);
-using BoundedScan = int (*)(const char *, const char *, ...);
-using LibraryScan = int (*)(const char *, const char *, ...);
-using BoundedCopy = int (*)(void *, size_t, const void *, size_t);
-using BoundedFill = int (*)(void *, size_t, int, size_t);
-using LibCopy = void *(*)(void *, const void *, size_t);
-using LibFill = void *(*)(void *, int, size_t);
-
-Bounded volatile gSnprintfS = snprintf_s;
-Library volatile gSnprintf = std::snprintf;
-BoundedScan volatile gSscanfS = sscanf_s;
-LibraryScan volatile gSscanf = std::sscanf;
-LibCopy volatile gMemcpy = std::memcpy;
-LibFill volatile gMemset = std::memset;
-BoundedCopy volatile gMemcpyS = memcpy_s;
-BoundedCopy volatile gMemcpyOptAsm = memcpy_sOptAsm;
-BoundedCopy volatile gMemcpyOptTc = memcpy_sOptTc;
-BoundedFill volatile gMemsetS = memset_s;
-BoundedFill volatile gMemsetOptAsm = memset_sOptAsm;
-BoundedFill volatile gMemsetOptTc = memset_sOptTc;
+using namespace bench_calls;
 
 // ------------------------------------------------------------ formats
 
