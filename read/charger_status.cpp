@@ -2,12 +2,12 @@
 // adapter supports, whether turbo charging is on, and the state of the main
 // and the auxiliary wireless transmitter in their self-test. Each case is
 // named in its messages after the step that performs it.
+#include "catalog/nodes.h"
+#include "catalog/prefix.h"
 #include "charger_bounded.h"
 #include "core/kv_codes.h"
 #include "core/kv_log.h"
 #include "core/kv_node.h"
-#include "core/kv_prefix.h"
-#include "core/node_list.h"
 #include "read/read_families.h"
 #include "read/result_number.h"
 

@@ -2,11 +2,12 @@
 // by one node after a fallback.
 #include <cutils/properties.h>
 
+#include "catalog/nodes.h"
+#include "catalog/sources.h"
 #include "charger_bounded.h"
 #include "core/kv_codes.h"
 #include "core/kv_log.h"
 #include "core/kv_node.h"
-#include "core/node_list.h"
 #include "read/read_families.h"
 
 namespace {
@@ -33,7 +34,7 @@ constexpr const char *kRefreshPath = kv::NodePath(KvNode::kUpdateVoltNow);
 constexpr const char *kWlcMmiResultPath = kv::NodePath(KvNode::kWlcMmiResult);
 constexpr const char *kWirelessSuccPath = kv::NodePath(KvNode::kWirelessSucc);
 constexpr const char *kBattRemovedPath = kv::NodePath(KvNode::kBattRemoved);
-constexpr char kBoardStatusProperty[] = "vendor.soh_board_status";
+using kv::kBoardStatusProperty;
 // Case code of an unset or empty board-state property.
 constexpr int kPropertyUnset = -1;
 

@@ -107,7 +107,7 @@ const std::vector<std::string> kHostileValues = {
 
 std::vector<std::string> ReadableScenes() {
     std::vector<std::string> names;
-    for (const kv::SceneRow &row : kv::kSceneRows) {
+    for (const kv::Scene &row : kv::kScenes) {
         if (row.read != KvReadRoute::kNone) names.emplace_back(row.name);
     }
     return names;
@@ -115,7 +115,7 @@ std::vector<std::string> ReadableScenes() {
 
 std::vector<std::string> WriteScenes() {
     std::vector<std::string> names;
-    for (const kv::SceneRow &row : kv::kSceneRows) {
+    for (const kv::Scene &row : kv::kScenes) {
         if (row.write != KvWriteFamily::kNoHandler) names.emplace_back(row.name);
     }
     return names;

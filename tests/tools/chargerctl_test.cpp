@@ -15,27 +15,27 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include "catalog/nodes.h"
+#include "catalog/scenes.h"
 #include "charger_bounded.h"
 #include "chargerctl_fixture.h"
-#include "core/node_list.h"
-#include "core/scene_table.h"
 
 namespace {
 
 using namespace chargerctl_test;
 
-std::string NameOf(const KvSceneRecord &scene) { return scene.name; }
+std::string NameOf(const kv::Scene &scene) { return scene.name; }
 
 std::string NameById(int32_t id) {
-    const KvSceneRecord *scene = kv::SceneById(id);
+    const kv::Scene *scene = kv::SceneOf(id);
     return scene != nullptr ? scene->name : "";
 }
 
 // The scenes that dump reads, in table order.
-std::vector<const KvSceneRecord *> RoutedScenes() {
-    std::vector<const KvSceneRecord *> scenes;
-    for (const KvSceneRecord &scene : kKvSceneTable) {
-        if (kKvSceneRoutes[scene.id].read != KvReadRoute::kNone) scenes.push_back(&scene);
+std::vector<const kv::Scene *> RoutedScenes() {
+    std::vector<const kv::Scene *> scenes;
+    for (const kv::Scene &scene : kv::kScenes) {
+        if (kv::RouteOf(scene).read != KvReadRoute::kNone) scenes.push_back(&scene);
     }
     return scenes;
 }
@@ -276,7 +276,7 @@ TEST_F(ChargerctlTest, DumpJsonIsValidAndKeepsEveryByte) {
     Json::Value rows;
     ASSERT_TRUE(ParseStrictJson(r.out, rows)) << r.out;
 
-    std::vector<const KvSceneRecord *> scenes = RoutedScenes();
+    std::vector<const kv::Scene *> scenes = RoutedScenes();
     ASSERT_TRUE(rows.isArray());
     ASSERT_EQ(rows.size(), scenes.size());
     for (Json::ArrayIndex i = 0; i < scenes.size(); ++i) {
@@ -284,10 +284,10 @@ TEST_F(ChargerctlTest, DumpJsonIsValidAndKeepsEveryByte) {
         SCOPED_TRACE(NameOf(*scenes[i]));
         ASSERT_TRUE(row.isObject());
         EXPECT_EQ(row["scene"], NameOf(*scenes[i]));
-        EXPECT_EQ(row["id"], scenes[i]->id);
+        EXPECT_EQ(row["id"], KvIdNumber(scenes[i]->id));
         EXPECT_TRUE(row["result"].isInt());
         EXPECT_TRUE(row["value"].isString());
-        const KvSceneRoute &route = kKvSceneRoutes[scenes[i]->id];
+        const KvSceneRoute &route = kv::RouteOf(*scenes[i]);
         if (route.read == KvReadRoute::kAlias) {
             EXPECT_EQ(row["readsAs"], NameById(route.readAs));
         } else {
@@ -306,13 +306,13 @@ TEST_F(ChargerctlTest, DumpTableHasOneRowPerScene) {
     tools_test::RunResult r = Chargerctl({"--root", "{root}", "dump"});
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> lines = Lines(r.out);
-    std::vector<const KvSceneRecord *> scenes = RoutedScenes();
+    std::vector<const kv::Scene *> scenes = RoutedScenes();
     ASSERT_EQ(lines.size(), scenes.size() + 1) << r.out;
     EXPECT_EQ(Words(lines[0]), (std::vector<std::string>{"SCENE", "ID", "RESULT", "VALUE"}));
     for (size_t i = 0; i < scenes.size(); ++i) {
         const std::string &line = lines[i + 1];
         std::string expected = NameOf(*scenes[i]);
-        const KvSceneRoute &route = kKvSceneRoutes[scenes[i]->id];
+        const KvSceneRoute &route = kv::RouteOf(*scenes[i]);
         if (route.read == KvReadRoute::kAlias) expected += " (as " + NameById(route.readAs) + ")";
         EXPECT_EQ(line.rfind(expected + " ", 0), 0u) << line;
         if (expected == "batt_brand") {
@@ -328,13 +328,13 @@ TEST_F(ChargerctlTest, ScenesListsTheWholeTableInStoredOrder) {
     std::vector<std::string> lines = Lines(r.out);
     ASSERT_EQ(lines.size(), static_cast<size_t>(KV_SCENE_COUNT) + 1);
     for (size_t pos = 0; pos < KV_SCENE_COUNT; ++pos) {
-        const KvSceneRecord &scene = kKvSceneTable[pos];
+        const kv::Scene &scene = kv::kScenes[pos];
         std::vector<std::string> words = Words(lines[pos + 1]);
         ASSERT_GE(words.size(), 5u) << lines[pos + 1];
         EXPECT_EQ(words[0], std::to_string(pos));
-        EXPECT_EQ(words[1], std::to_string(scene.id));
+        EXPECT_EQ(words[1], std::to_string(KvIdNumber(scene.id)));
         EXPECT_EQ(words[2], NameOf(scene));
-        const KvSceneRoute &route = kKvSceneRoutes[scene.id];
+        const KvSceneRoute &route = kv::RouteOf(scene);
         if (route.read == KvReadRoute::kAlias) {
             ASSERT_EQ(words.size(), 7u) << lines[pos + 1];
             EXPECT_EQ(words[3], "as");

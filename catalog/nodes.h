@@ -16,7 +16,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "core/scene_table.h"
+#include "catalog/scenes.h"
 
 // clang-format off
 #define KV_NODE_PREFIX_kPowerSupply  "/sys/class/power_supply/"
@@ -175,6 +175,21 @@ enum class KvNode : uint16_t {
 enum class KvNodeDirection : uint8_t { kRead, kWrite, kBoth, kCreate };
 
 namespace kv {
+
+// The directions as chargerctl shows them.
+inline constexpr EnumWord<KvNodeDirection> kNodeDirectionWords[] = {
+    {KvNodeDirection::kRead, "read"},
+    {KvNodeDirection::kWrite, "write"},
+    {KvNodeDirection::kBoth, "read-write"},
+    {KvNodeDirection::kCreate, "create"},
+};
+static_assert(WordsIndexedByValue(kNodeDirectionWords) &&
+              sizeof(kNodeDirectionWords) / sizeof(kNodeDirectionWords[0]) ==
+                  static_cast<size_t>(KvNodeDirection::kCreate) + 1);
+
+constexpr const char *WordOf(KvNodeDirection direction) {
+    return WordOf(kNodeDirectionWords, direction);
+}
 
 // Scenes of a row; the charge-path switch has the most.
 inline constexpr size_t kNodeMaxScenes = 10;
