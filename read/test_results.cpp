@@ -14,6 +14,7 @@
 #include "core/kv_codes.h"
 #include "core/kv_log.h"
 #include "core/kv_node.h"
+#include "core/kv_number.h"
 #include "core/kv_prefix.h"
 #include "core/node_list.h"
 #include "read/read_families.h"

@@ -5,6 +5,7 @@
 #include "core/kv_codes.h"
 #include "core/kv_log.h"
 #include "core/kv_node.h"
+#include "core/kv_number.h"
 #include "core/kv_prefix.h"
 #include "write/kv_write.h"
 
