@@ -25,13 +25,16 @@
 #include "charger_bounded.h"
 #include "charger_interface.h"
 #include "charger_version.h"
-#include "core/device_root.h"
 #include "core/node_list.h"
 #include "core/oem_records.h"
 #include "core/scene_table.h"
 #include "sample_pacer.h"
 #include "soh_service.h"
 #include "text_forms.h"
+
+#if CHARGER_HOST_BUILD
+#include "host_root.h"
+#endif
 
 namespace chargerctl {
 namespace {
@@ -143,13 +146,27 @@ NodeRead FailedOpen(int error) {
     return Failed(reason, reason == Reason::kReadFailed ? error : 0, false);
 }
 
+// The file that stands for a device path: below the device root, as the
+// library's host seam places it, or the device's own path.
+bool OnDisk(const char *devicePath, char *out, size_t outSize) {
+#if CHARGER_HOST_BUILD
+    return KvResolveNodePath(devicePath, out, outSize) == 0;
+#else
+    const size_t length = std::strlen(devicePath);
+    if (length >= outSize) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    std::memcpy(out, devicePath, length + 1);
+    return true;
+#endif
+}
+
 // A node looked at first and opened only when it is a regular file, without
 // blocking (a FIFO or a device is never opened), then read whole.
 NodeRead ReadNode(const char *devicePath) {
     char path[PATH_MAX];
-    if (KvResolveNodePath(devicePath, path, sizeof(path)) != 0) {
-        return Failed(Reason::kReadFailed, errno, false);
-    }
+    if (!OnDisk(devicePath, path, sizeof(path))) return Failed(Reason::kReadFailed, errno, false);
     struct stat st {};
     if (stat(path, &st) != 0) return FailedOpen(errno);
     if (!S_ISREG(st.st_mode)) return Failed(Reason::kNotRegular, 0, S_ISDIR(st.st_mode));
