@@ -10,6 +10,7 @@
 #include "core/kv_codes.h"
 #include "core/kv_log.h"
 #include "core/kv_node.h"
+#include "core/kv_number.h"
 #include "core/oem_records.h"
 #include "read/read_families.h"
 #include "read/result_number.h"

@@ -8,6 +8,7 @@
 #include "core/kv_codes.h"
 #include "core/kv_log.h"
 #include "core/kv_node.h"
+#include "core/kv_number.h"
 #include "read/read_families.h"
 
 namespace {
@@ -35,8 +36,6 @@ constexpr const char *kWlcMmiResultPath = kv::NodePath(KvNode::kWlcMmiResult);
 constexpr const char *kWirelessSuccPath = kv::NodePath(KvNode::kWirelessSucc);
 constexpr const char *kBattRemovedPath = kv::NodePath(KvNode::kBattRemoved);
 using kv::kBoardStatusProperty;
-// Case code of an unset or empty board-state property.
-constexpr int kPropertyUnset = -1;
 
 // Scenes answered by one node, by scene id.
 constexpr KvNodeRead kKvNodeReads[] = {
@@ -153,7 +152,7 @@ int KvGetSohBoardStatus(char *result) {
     if (len < 1) {
         KV_LOGI("%s get vendor.soh_board_status error %.*s\n", "KvGetSohBoardStatus", kResultPrint,
                 result);
-        return kPropertyUnset;
+        return kv::kPropertyUnset;
     }
     KV_LOGI("%s get vendor.soh_board_status ok %.*s\n", "KvGetSohBoardStatus", kResultPrint,
             result);

@@ -47,7 +47,7 @@ std::string CsvHeader(const std::vector<const kv::Scene *> &scenes);
 // The scene table in stored order with read routes and write families.
 std::string SceneTable();
 
-// The node list (core/node_list.h) in its order: path, direction and scenes,
+// The node list (catalog/nodes.h) in its order: path, direction and scenes,
 // as a table or as a JSON array.
 std::string NodeTable();
 std::string NodesJson();

@@ -6,6 +6,7 @@
 #include "core/kv_codes.h"
 #include "core/kv_log.h"
 #include "core/kv_node.h"
+#include "core/kv_number.h"
 #include "write/kv_write.h"
 
 #include <string_view>

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -345,21 +346,10 @@ TEST_F(ChargerctlTest, ScenesListsTheWholeTableInStoredOrder) {
 }
 
 // nodes and nodes --json: every row of the node list in its order, with its
-// direction and the names of its scenes.
+// direction and the names of its scenes. The direction words are checked
+// against what a few known nodes are opened for, and for being one word per
+// direction, the same in both forms.
 TEST_F(ChargerctlTest, NodesListsEveryFileTheLibraryOpens) {
-    auto directionWord = [](KvNodeDirection d) -> std::string {
-        switch (d) {
-            case KvNodeDirection::kRead:
-                return "read";
-            case KvNodeDirection::kWrite:
-                return "write";
-            case KvNodeDirection::kBoth:
-                return "read-write";
-            case KvNodeDirection::kCreate:
-                return "create";
-        }
-        return "?";
-    };
     auto sceneNames = [](const kv::NodeRow &row) {
         std::vector<std::string> names;
         for (size_t i = 0; i < row.sceneCount; ++i)
@@ -378,31 +368,46 @@ TEST_F(ChargerctlTest, NodesListsEveryFileTheLibraryOpens) {
     ASSERT_TRUE(ParseStrictJson(json.out, rows)) << json.out;
     ASSERT_EQ(rows.size(), kv::kNodeCount);
     std::map<std::string, std::vector<std::string>> byPath;  // direction, then the scenes
+    std::map<KvNodeDirection, std::string> wordOf;           // as the first row of each printed it
     for (size_t i = 0; i < kv::kNodeCount; ++i) {
         const kv::NodeRow &row = kv::kNodeRows[i];
         SCOPED_TRACE(row.path);
-        std::vector<std::string> expected = {row.path, directionWord(row.direction)};
-        for (const std::string &name : sceneNames(row)) {
-            EXPECT_NE(name, "");
-            expected.push_back(name);
-        }
-        EXPECT_EQ(Words(lines[i + 1]), expected);
+        const std::vector<std::string> words = Words(lines[i + 1]);
+        ASSERT_GE(words.size(), 2u) << lines[i + 1];
+        EXPECT_EQ(words[0], row.path);
+        const std::string &direction = words[1];
+        EXPECT_EQ(wordOf.try_emplace(row.direction, direction).first->second, direction)
+            << "one word for each direction";
+        const std::vector<std::string> scenes(words.begin() + 2, words.end());
+        for (const std::string &name : sceneNames(row)) EXPECT_NE(name, "");
+        EXPECT_EQ(scenes, sceneNames(row));
         const Json::Value &object = rows[static_cast<Json::ArrayIndex>(i)];
         EXPECT_EQ(object.getMemberNames().size(), 3u);
         EXPECT_EQ(object["path"], row.path);
-        EXPECT_EQ(object["direction"], expected[1]);
-        std::vector<std::string> scenes;
-        for (const Json::Value &s : object["scenes"]) scenes.push_back(s.asString());
-        EXPECT_EQ(scenes, sceneNames(row));
-        byPath[row.path] = std::vector<std::string>(expected.begin() + 1, expected.end());
+        EXPECT_EQ(object["direction"], direction);
+        std::vector<std::string> jsonScenes;
+        for (const Json::Value &s : object["scenes"]) jsonScenes.push_back(s.asString());
+        EXPECT_EQ(jsonScenes, scenes);
+        byPath[row.path] = std::vector<std::string>(words.begin() + 1, words.end());
     }
-    // Three rows as the library uses them.
-    EXPECT_EQ(byPath["/sys/class/power_supply/battery/capacity"],
-              (std::vector<std::string>{"read", "capacity"}));
-    EXPECT_EQ(byPath["/data/vendor/log/reliability/shipmode_shutdown"],
-              (std::vector<std::string>{"create", "enable_shipmode"}));
-    EXPECT_EQ(byPath["/sys/class/kv_power/charger/charge_data/iin_rt_current"],
-              (std::vector<std::string>{"read-write", "iin"}));
+    std::set<std::string> distinct;
+    for (const auto &[direction, word] : wordOf) distinct.insert(word);
+    EXPECT_EQ(distinct.size(), wordOf.size()) << "two directions print the same word";
+
+    // Known nodes, one of each direction, as the library opens them.
+    const struct {
+        const char *path;
+        std::vector<std::string> directionAndScenes;
+    } known[] = {
+        {"/sys/class/power_supply/battery/capacity", {"read", "capacity"}},
+        {"/sys/class/kv_power/interface/iin_thermal",
+         {"write", "iin_thermal", "aux_buck_chrg_only"}},
+        {"/sys/class/kv_power/charger/charge_data/iin_rt_current", {"read-write", "iin"}},
+        {"/data/vendor/log/reliability/shipmode_shutdown", {"create", "enable_shipmode"}},
+    };
+    for (const auto &k : known) {
+        EXPECT_EQ(byPath[k.path], k.directionAndScenes) << k.path;
+    }
 }
 
 TEST_F(ChargerctlTest, RefusedSetWritesNothing) {
