@@ -31,9 +31,10 @@ constexpr std::string_view kExitStatusHelp =
     "  8  capture: DIR exists and is not an empty directory, cannot be made, or lies in\n"
     "     the device root; nothing was read (a file of DIR that cannot be written is\n"
     "     status 5, and DIR then holds no capture.json)\n"
-    "  130, 143  get, dump, status and watch: ended by SIGINT (Ctrl-C) or SIGTERM (128 +\n"
-    "     the signal's number), at once, even in a read that blocks; what was printed\n"
-    "     before is whole lines\n";
+    "  130, 143  get, dump, status, watch and plot: ended by SIGINT (Ctrl-C) or SIGTERM\n"
+    "     (128 + the signal's number), at once, even in a read that blocks; what was\n"
+    "     printed before is whole lines; plot leaves the chart's file whole, the one\n"
+    "     before or the new one\n";
 
 constexpr std::string_view kOptionsHelp =
     "Options:\n"
