@@ -596,7 +596,7 @@ TEST_F(ChartOfWatchTest, PlotEndedBySignalLeavesNoPartOfAChart) {
     const std::string out = dir_ + "/out";
     const std::string svg = out + "/chart.svg";
     constexpr int kRounds = 40;
-    int ended = 0;
+    int ended = 0, leftTemporary = 0, leftPart = 0;
     for (int round = 0; round < kRounds; ++round) {
         const int signal = round % 2 == 0 ? SIGINT : SIGTERM;
         SCOPED_TRACE("round " + std::to_string(round) + ", " + strsignal(signal));
@@ -610,19 +610,15 @@ TEST_F(ChartOfWatchTest, PlotEndedBySignalLeavesNoPartOfAChart) {
             ++ended;
         } else {
             EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_TRUE(fs::exists(svg)) << "done, and no chart";
         }
-        size_t entries = 0;
         for (const fs::directory_entry &e : fs::directory_iterator(out)) {
-            ++entries;
-            EXPECT_EQ(e.path().string(), svg) << "a temporary file is left";
+            if (e.path().string() != svg) ++leftTemporary;
         }
-        if (entries == 1) {
-            EXPECT_EQ(charger_test::FileText(svg), expected) << "the chart whole";
-        }
-        if (r.status == 0) {
-            EXPECT_EQ(entries, 1u);
-        }
+        if (fs::exists(svg) && charger_test::FileText(svg) != expected) ++leftPart;
     }
+    EXPECT_EQ(leftTemporary, 0) << "temporary files left by " << kRounds << " rounds";
+    EXPECT_EQ(leftPart, 0) << "of " << kRounds << " rounds left a part of the chart";
     EXPECT_GT(ended, 0) << "no round was ended by its signal";
 }
 
