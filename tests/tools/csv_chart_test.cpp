@@ -444,7 +444,8 @@ TEST_F(ChartOfWatchTest, PlotChartsAWatchRun) {
 // chargerctl plot INPUT -o SVG run by python3, which reports as JSON the exit
 // status, stderr, the child's peak resident size (KiB), and, when SVG was
 // written, its size, whether python's XML parser takes it, its height, its
-// panels and polyline points, its texts and the longest row of digits in it.
+// panels and polyline points, its texts and the longest row of digits in it
+// (an SVG above 64 MiB is not read: the parser would need many times that).
 constexpr char kMeasurePlot[] = R"PY(
 import json, os, re, resource, subprocess, sys, xml.etree.ElementTree as ET
 svg = sys.argv[1]
@@ -453,6 +454,9 @@ out = {'status': r.returncode, 'err': r.stderr.decode('utf-8', 'replace'),
        'peak_kib': resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss}
 if os.path.exists(svg):
     out['bytes'] = os.path.getsize(svg)
+if out.get('bytes', 0) > 64 << 20:
+    out['not_read'] = 'larger than 64 MiB'
+elif 'bytes' in out:
     with open(svg, 'rb') as f:
         text = f.read().decode('utf-8', 'replace')
     out['longest_digits'] = max((len(d) for d in re.findall(r'[0-9]+', text)), default=0)
@@ -568,8 +572,12 @@ TEST_F(ChartOfWatchTest, PlotOfAnyInputIsABoundedChartOrARefusal) {
             EXPECT_FALSE(m.isMember("bytes")) << "nothing written";
             continue;
         }
-        ASSERT_EQ(m["status"].asInt(), 0) << m["err"];
-        ASSERT_FALSE(m.isMember("not_xml")) << m["not_xml"];
+        if (m["status"].asInt() != 0 || m.isMember("not_xml") || m.isMember("not_read")) {
+            ADD_FAILURE() << "status " << m["status"] << ", " << m["err"] << m["not_xml"]
+                          << m["not_read"] << ", " << m["bytes"] << " bytes, peak " << m["peak_kib"]
+                          << " KiB";
+            continue;  // the other cases still run
+        }
         EXPECT_EQ(m["panels"].asInt(), c.panels);
         EXPECT_LE(m["points"].asDouble(), kPointsPerPanel * c.panels);
         EXPECT_LE(m["bytes"].asDouble(), kBytesPerPanel * c.panels);
