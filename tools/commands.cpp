@@ -1,5 +1,6 @@
 #include "commands.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -270,6 +271,11 @@ int RunPlot(const Invocation &inv) {
 }
 
 int RunCapture(const Invocation &inv) {
+    // SIGINT and SIGTERM end it at once (130, 143) with no manifest, or a
+    // whole one; a file-size limit fails the write at hand (EFBIG) instead of
+    // ending the process in the middle of a file.
+    EndOnStopSignalsAfter(AbandonCaptureForExit);
+    signal(SIGXFSZ, SIG_IGN);
     switch (CaptureDevice(std::string(inv.operands[0]), isatty(STDERR_FILENO) == 1)) {
         case CaptureResult::kDone:
             return kExitOk;
