@@ -14,7 +14,9 @@
 #include <vector>
 
 #include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdio>
@@ -22,13 +24,13 @@
 #include <fstream>
 #include <functional>
 #include <latch>
-#include <sstream>
 
 #include "core/device_root.h"
 #include "core/kv_node.h"
 #include "host_root.h"
 #include "support/device_root_fixture.h"
-#include "support/subprocess.h"
+
+extern char **environ;
 
 namespace {
 
@@ -158,14 +160,46 @@ std::vector<std::string> Beside(const std::string &hostNode) {
     return names;
 }
 
-// The arguments of unshare(1) that run host_root_writer (through the build's
-// emulator, if any) with args as pid 1 of a pid namespace of its own.
-std::vector<std::string> InNamespace(const std::vector<std::string> &args) {
-    std::vector<std::string> command = {"--pid", "--fork"};
-    std::istringstream items(tools_test::CMakeCommand(HOST_ROOT_WRITER));
-    for (std::string item; std::getline(items, item, ';');) command.push_back(item);
-    command.insert(command.end(), args.begin(), args.end());
-    return command;
+// Runs a program (a full path) with its arguments, stdout and stderr the
+// test's; the exit status, 128 + the signal that ended it, or -1.
+int RunProgram(const std::vector<std::string> &command) {
+    std::vector<char *> argv;
+    for (const std::string &a : command) argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Why a writer cannot run as pid 1 of a pid namespace of its own here (as
+// root, with unshare --pid --fork and the writer program of the CMake build,
+// not a cross one), or empty when it can.
+std::string NoPidNamespace() {
+#if defined(HOST_ROOT_WRITER) && defined(UNSHARE)
+    if (geteuid() != 0) return "a pid namespace of its own (unshare --pid) needs root";
+    if (const int status = RunProgram({UNSHARE, "--pid", "--fork", "true"}); status != 0) {
+        return "unshare --pid --fork fails here, exit status " + std::to_string(status);
+    }
+    return "";
+#else
+    return "no host_root_writer or unshare in this build";
+#endif
+}
+
+// host_root_writer writing value to node as pid 1 of a pid namespace of its
+// own: its exit status (the primitive's code).
+int WriteInPidNamespace(const char *node, const char *value) {
+#if defined(HOST_ROOT_WRITER) && defined(UNSHARE)
+    return RunProgram({UNSHARE, "--pid", "--fork", HOST_ROOT_WRITER, node, value});
+#else
+    (void)node;
+    (void)value;
+    return -1;
+#endif
 }
 
 // A FIFO, a socket or another non-file at a node's place would block an open
@@ -322,12 +356,9 @@ TEST_F(DeviceRootSeamTest, LeftoversNamedWithALivePidDoNotBlockAWrite) {
     EXPECT_EQ(ReadNode(kNode), "7");
     EXPECT_TRUE(Beside(HostPath(kNode)).empty()) << Beside(HostPath(kNode)).size() << " left";
 
-    if (geteuid() != 0) GTEST_SKIP() << "a pid namespace of its own (unshare --pid) needs root";
-    tools_test::RunResult probe = tools_test::RunHost(UNSHARE, {"--pid", "--fork", "true"});
-    if (probe.status != 0) GTEST_SKIP() << "unshare --pid --fork fails here: " << probe.err;
+    if (const std::string why = NoPidNamespace(); !why.empty()) GTEST_SKIP() << why;
     leave(1);
-    tools_test::RunResult r = tools_test::RunHost(UNSHARE, InNamespace({kNode, "8"}));
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(WriteInPidNamespace(kNode, "8"), 0);
     EXPECT_EQ(ReadNode(kNode), "8");
     EXPECT_TRUE(Beside(HostPath(kNode)).empty()) << Beside(HostPath(kNode)).size() << " left";
 }
@@ -335,16 +366,13 @@ TEST_F(DeviceRootSeamTest, LeftoversNamedWithALivePidDoNotBlockAWrite) {
 // A live writer's file is locked: a writer in another pid namespace, to which
 // the live writer's pid means nothing, leaves it, and the live write lands.
 TEST_F(DeviceRootSeamTest, AWriterInAnotherPidNamespaceKeepsALiveWritersFile) {
-    if (geteuid() != 0) GTEST_SKIP() << "a pid namespace of its own (unshare --pid) needs root";
-    tools_test::RunResult probe = tools_test::RunHost(UNSHARE, {"--pid", "--fork", "true"});
-    if (probe.status != 0) GTEST_SKIP() << "unshare --pid --fork fails here: " << probe.err;
+    if (const std::string why = NoPidNamespace(); !why.empty()) GTEST_SKIP() << why;
     constexpr char kNode[] = "/sys/class/kv_power/interface/iin";
     WriteNode(kNode, "1850\n");
     const int fd = KvOpenNode(kNode, O_RDWR);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(write(fd, "7", 1), 1);
-    tools_test::RunResult r = tools_test::RunHost(UNSHARE, InNamespace({kNode, "8"}));
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(WriteInPidNamespace(kNode, "8"), 0);
     EXPECT_EQ(ReadNode(kNode), "8");
     EXPECT_EQ(Beside(HostPath(kNode)).size(), 1u) << "the live writer's file";
     EXPECT_EQ(KvCloseNode(fd, 1), 0);
