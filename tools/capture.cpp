@@ -229,8 +229,9 @@ int OpenBeneath(int at, const char *name, int flags, mode_t mode = 0) {
         how.mode = (flags & O_CREAT) != 0 ? mode : 0;
         how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
         const long fd = syscall(SYS_openat2, at, name, &how, sizeof(how));
-        if (fd >= 0 || errno != ENOSYS) return static_cast<int>(fd);
-        noOpenat2.store(true, std::memory_order_relaxed);  // an older kernel
+        if (fd >= 0 || (errno != ENOSYS && errno != EPERM)) return static_cast<int>(fd);
+        // An older kernel, or a system call filter that refuses it.
+        noOpenat2.store(true, std::memory_order_relaxed);
     }
 #endif
     return openat(at, name, flags | O_NOFOLLOW | O_CLOEXEC, mode);

@@ -345,9 +345,11 @@ int CreateReplacement(const char *node, char (&tmp)[PATH_MAX]) {
             if (errno == EEXIST) continue;
             return -1;
         }
-        struct stat held, named;
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0 && held.st_nlink > 0 &&
-            lstat(tmp, &named) == 0 && SameFile(held, named)) {
+        // A file system without locks lets no cleanup take the file either.
+        const bool held = flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+        struct stat mine, named;
+        if (held && fstat(fd, &mine) == 0 && mine.st_nlink > 0 && lstat(tmp, &named) == 0 &&
+            SameFile(mine, named)) {
             return fd;
         }
         close(fd);

@@ -393,7 +393,22 @@ std::vector<std::string> Below(const std::string &folder) {
 // file outside), from a depth that changes with the round, so that the links
 // meet capture at each level. Whatever capture then does (it may fail, exit
 // status 5), it makes nothing outside DIR.
-TEST_F(CaptureTest, LinksPlantedInDirLeadNowhereOutsideIt) {
+// Both ways through DIR: openat2, and the walk of one component at a time
+// that a kernel without openat2 gets (a preloaded syscall() refuses it).
+class CaptureLinkTest : public CaptureTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CaptureLinkTest, LinksPlantedInDirLeadNowhereOutsideIt) {
+    std::optional<ScopedEnv> asanOptions, preload;
+    if (!GetParam()) {
+#ifdef NO_OPENAT2_LIBRARY
+        const char *asan = getenv("ASAN_OPTIONS");
+        asanOptions.emplace("ASAN_OPTIONS",
+                            std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0");
+        preload.emplace("LD_PRELOAD", NO_OPENAT2_LIBRARY);
+#else
+        GTEST_SKIP() << "no stand-in for a kernel without openat2 in this build";
+#endif
+    }
     const std::string outside = dir_ + "/outside";
     fs::create_directory(outside);
     const std::vector<std::string> made = MadeBelowDir();
@@ -462,6 +477,11 @@ TEST_F(CaptureTest, LinksPlantedInDirLeadNowhereOutsideIt) {
     EXPECT_GT(planted, 0u) << "no link was planted";
     RecordProperty("rounds_failed_on_a_link", failed);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, CaptureLinkTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return info.param ? "Openat2" : "ComponentWalk";
+                         });
 
 // A folder that another user owns, or that other users may write without the
 // sticky bit, could be changed under the capture: refused (exit status 8),
