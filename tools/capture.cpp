@@ -511,6 +511,17 @@ std::string Manifest(const std::vector<Item> &items, const std::optional<std::st
 
 }  // namespace
 
+NodeCopy CopyNode(const char *devicePath) {
+    NodeRead read = ReadNode(devicePath);
+    NodeCopy copy;
+    copy.read = read.reason == Reason::kNone;
+    copy.standIn = !copy.read && read.standIn;
+    copy.bytes = std::move(read.bytes);
+    copy.reason = ReasonText(read.reason);
+    copy.error = std::move(read.error);
+    return copy;
+}
+
 CaptureResult CaptureDevice(const std::string &dir, bool progressShown) {
     const std::optional<std::string> root = SourceRoot();
     if (!PrepareDir(dir, root)) return CaptureResult::kRefusedDir;

@@ -18,8 +18,10 @@
 #include "cli_output.h"
 #include "core/scene_table.h"
 #include "csv_chart.h"
+#include "replay.h"
 #include "sample_pacer.h"
 #include "scene_forms.h"
+#include "session.h"
 #include "text_forms.h"
 
 namespace chargerctl {
@@ -277,6 +279,29 @@ int RunCapture(const Invocation &inv) {
     return kExitOutput;
 }
 
+int RunRecord(const Invocation &inv) {
+    RecordPlan plan;
+    if (inv.operands.size() > 1) {
+        const std::span<const std::string_view> names(inv.operands.begin() + 1, inv.operands.end());
+        if (int rc = ResolveScenes(names, Direction::kRead, plan.scenes); rc != kExitOk) return rc;
+    } else {
+        plan.scenes = StatusReportScenes();
+    }
+    plan.intervalMs = inv.intervalMs.value_or(kDefaultIntervalMs);
+    plan.count = inv.count;
+    plan.durationMs = inv.durationMs;
+    plan.maxBytes = inv.maxBytes.value_or(kDefaultMaxSessionBytes);
+    plan.progress = isatty(STDERR_FILENO) == 1;
+    return RecordSession(std::string(inv.operands[0]), plan);
+}
+
+int RunReplay(const Invocation &inv) {
+    ReplayPlan plan;
+    plan.speedMilli = inv.speedMilli.value_or(1000);
+    plan.loop = inv.loop;
+    return ReplaySession(std::string(inv.operands[0]), std::string(*inv.into), plan);
+}
+
 int RunScenes(const Invocation & /*inv*/) {
     Print(SceneTable());
     return kExitOk;
@@ -368,6 +393,12 @@ constexpr Command kCommands[] = {
      RunWatch},
     {"capture", "DIR", "copy what the library reads into DIR, a replayable root", kCaptureHelp, 1,
      1, kDeviceOptions, RunCapture},
+    {"record", "DIR [SCENE...] [--interval S] [--count N|--duration D] [--max-size SIZE]",
+     "record a session: the start state, then each change over time", kRecordHelp, 1, SIZE_MAX,
+     kPaceOptions | kRecordOptions | kDeviceOptions, RunRecord},
+    {"replay", "DIR --into ROOT [--speed N] [--loop]",
+     "play a recorded session back into ROOT, a device root", kReplayHelp, 1, 1, kReplayOptions,
+     RunReplay},
     {"scenes", "", "list the scene table with read routes and write families",
      "Lists the scene table in stored order: position, id, name, read route (\"as OTHER\n"
      "(ID)\" for a scene read as another one) and write family.\n",
