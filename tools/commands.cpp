@@ -16,6 +16,7 @@
 #include "capture.h"
 #include "charger_interface.h"
 #include "cli_output.h"
+#include "compare.h"
 #include "core/scene_table.h"
 #include "csv_chart.h"
 #include "replay.h"
@@ -302,6 +303,11 @@ int RunReplay(const Invocation &inv) {
     return ReplaySession(std::string(inv.operands[0]), std::string(*inv.into), plan);
 }
 
+int RunCompare(const Invocation &inv) {
+    return CompareDirs(std::vector<std::string>(inv.operands.begin(), inv.operands.end()),
+                       inv.json);
+}
+
 int RunScenes(const Invocation & /*inv*/) {
     Print(SceneTable());
     return kExitOk;
@@ -399,6 +405,8 @@ constexpr Command kCommands[] = {
     {"replay", "DIR --into ROOT [--speed N] [--loop]",
      "play a recorded session back into ROOT, a device root", kReplayHelp, 1, 1, kReplayOptions,
      RunReplay},
+    {"compare", "A B [C...] [--json]", "captures or sessions side by side, what differs marked",
+     kCompareHelp, 2, SIZE_MAX, kJsonOption, RunCompare},
     {"scenes", "", "list the scene table with read routes and write families",
      "Lists the scene table in stored order: position, id, name, read route (\"as OTHER\n"
      "(ID)\" for a scene read as another one) and write family.\n",
