@@ -20,6 +20,7 @@
 #include "core/scene_table.h"
 #include "csv_chart.h"
 #include "replay.h"
+#include "report_page.h"
 #include "sample_pacer.h"
 #include "scene_forms.h"
 #include "session.h"
@@ -308,6 +309,11 @@ int RunCompare(const Invocation &inv) {
                        inv.json);
 }
 
+int RunReport(const Invocation &inv) {
+    return WriteReport(std::vector<std::string>(inv.operands.begin(), inv.operands.end()),
+                       inv.output);
+}
+
 int RunScenes(const Invocation & /*inv*/) {
     Print(SceneTable());
     return kExitOk;
@@ -407,6 +413,8 @@ constexpr Command kCommands[] = {
      RunReplay},
     {"compare", "A B [C...] [--json]", "captures or sessions side by side, what differs marked",
      kCompareHelp, 2, SIZE_MAX, kJsonOption, RunCompare},
+    {"report", "DIR... [-o FILE.html]", "one self-contained HTML page of recorded sessions",
+     kReportHelp, 1, SIZE_MAX, kOutputOption, RunReport},
     {"scenes", "", "list the scene table with read routes and write families",
      "Lists the scene table in stored order: position, id, name, read route (\"as OTHER\n"
      "(ID)\" for a scene read as another one) and write family.\n",

@@ -23,15 +23,7 @@
 namespace chargerctl {
 namespace {
 
-// One row of the comparison: a text and a JSON value for each DIR.
-struct Row {
-    std::string label;
-    std::string key;  // the JSON members that name the row, "\"figure\": ..."
-    std::vector<std::string> texts;
-    std::vector<std::string> values;  // JSON
-    std::vector<std::string> errors;  // JSON: null or {"code", "reason"}
-    bool differ = false;
-};
+using Row = CompareRow;
 
 std::string Fixed(double v, int decimals) {
     char text[64];
@@ -147,7 +139,10 @@ Row EventRow(std::string label, std::string key, const std::vector<SessionFigure
     return row;
 }
 
-std::vector<Row> SessionRows(const std::vector<SessionData> &sessions, std::vector<Row> &notRead) {
+}  // namespace
+
+std::vector<CompareRow> CompareSessions(const std::vector<SessionData> &sessions,
+                                        std::vector<CompareRow> &notRead) {
     std::vector<SessionFigures> figures;
     double tolerance = 0;
     for (const SessionData &s : sessions) {
@@ -243,6 +238,8 @@ std::vector<Row> SessionRows(const std::vector<SessionData> &sessions, std::vect
     }
     return rows;
 }
+
+namespace {
 
 // ---------------------------------------------------------------- captures
 
@@ -387,13 +384,25 @@ std::vector<Row> NodeRows(const std::vector<std::string> &dirs, std::string &err
 
 // ---------------------------------------------------------------- output
 
+// Characters, not bytes: a UTF-8 unit (°C) takes one column.
+size_t Columns(std::string_view text) {
+    size_t n = 0;
+    for (char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    return n;
+}
+
+std::string PaddedText(const std::string &text, size_t width) {
+    const size_t n = Columns(text);
+    return n >= width ? text : text + std::string(width - n, ' ');
+}
+
 std::string TextTable(const std::vector<std::string> &dirs, const std::vector<Row> &rows) {
     size_t label = 8;
     for (const Row &r : rows) label = std::max(label, r.label.size());
     std::vector<size_t> widths;
     for (size_t d = 0; d < dirs.size(); ++d) {
         size_t w = dirs[d].size() + 3;
-        for (const Row &r : rows) w = std::max(w, r.texts[d].size());
+        for (const Row &r : rows) w = std::max(w, Columns(r.texts[d]));
         widths.push_back(std::min<size_t>(w, 48));
     }
     std::string out = "  " + Padded("", label);
@@ -405,7 +414,7 @@ std::string TextTable(const std::vector<std::string> &dirs, const std::vector<Ro
     for (const Row &r : rows) {
         std::string line = (r.differ ? "* " : "  ") + Padded(r.label, label);
         for (size_t d = 0; d < dirs.size(); ++d) {
-            line += "  " + (d + 1 == dirs.size() ? r.texts[d] : Padded(r.texts[d], widths[d]));
+            line += "  " + (d + 1 == dirs.size() ? r.texts[d] : PaddedText(r.texts[d], widths[d]));
         }
         out += line + "\n";
     }
@@ -458,7 +467,7 @@ int CompareDirs(const std::vector<std::string> &dirs, bool json) {
     std::string out;
     if (allSessions) {
         std::vector<Row> notRead;
-        const std::vector<Row> rows = SessionRows(data, notRead);
+        const std::vector<Row> rows = CompareSessions(data, notRead);
         const size_t differ = Differing(rows) + Differing(notRead);
         if (json) {
             out = "{\n  \"schema_version\": 1,\n  \"kind\": \"sessions\",\n  \"operands\": " +

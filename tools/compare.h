@@ -11,6 +11,24 @@
 
 namespace chargerctl {
 
+struct SessionData;
+
+// One row of a comparison: its label, the JSON members that name it, and a
+// text, a JSON value and a JSON error (null, or {"code", "reason"}) per DIR.
+struct CompareRow {
+    std::string label;
+    std::string key;
+    std::vector<std::string> texts;
+    std::vector<std::string> values;
+    std::vector<std::string> errors;
+    bool differ = false;
+};
+
+// The figures of the sessions side by side; notRead receives the rows of the
+// items one of them could not read.
+std::vector<CompareRow> CompareSessions(const std::vector<SessionData> &sessions,
+                                        std::vector<CompareRow> &notRead);
+
 int CompareDirs(const std::vector<std::string> &dirs, bool json);
 
 inline constexpr std::string_view kCompareHelp =
