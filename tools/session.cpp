@@ -319,8 +319,8 @@ int RecordSession(const std::string &dir, const RecordPlan &plan) {
     const std::string header = CsvHeader(plan.scenes);
     if (!WriteAll(nodesFd, kNodeLogHeader)) return cannotWrite(kNodeLog);
     if (!WriteAll(scenesFd, header)) return cannotWrite(kSceneLog);
-    const unsigned long long startBytes = TreeBytes(dir);
-    unsigned long long written = startBytes + kNodeLogHeader.size() + header.size();
+    // The capture and the two headers.
+    unsigned long long written = TreeBytes(dir);
     unsigned long long sampleBytes = 0;  // of every sample
     size_t largestSample = 0;
 
@@ -332,6 +332,56 @@ int RecordSession(const std::string &dir, const RecordPlan &plan) {
     std::fflush(stdout);
 
     NotReadLog notRead;
+    const std::optional<std::string> root = DeviceRootOf(Invocation{});
+    std::string scenes;
+    for (const KvSceneRecord *scene : plan.scenes) {
+        scenes += (scenes.empty() ? "" : ", ") + JsonString(NameOf(*scene));
+    }
+    struct Manifest {
+        std::string text;
+        unsigned long long total;  // the session's size with the manifest
+        double perSample, perHour;
+    };
+    // The manifest of the session as it stands; written is the size of
+    // every other file.
+    auto makeManifest = [&](const std::string &endedBy, unsigned long long samples,
+                            long long lastElapsedMs, const std::string &endTime,
+                            unsigned long long sampleBytes, size_t largestSample,
+                            unsigned long long written) {
+        const double perSample = samples > 0 ? static_cast<double>(sampleBytes) / samples : 0;
+        const double perHour = perSample * 3600000.0 / static_cast<double>(plan.intervalMs);
+        std::string manifest = "{\n";
+        manifest += "  \"schema_version\": 1,\n";
+        manifest += "  \"kind\": \"session\",\n";
+        manifest += "  \"tool\": " + JsonString("chargerctl " CHARGER_VERSION) + ",\n";
+        manifest +=
+            "  \"library\": " + JsonString("lib_charger_interface " CHARGER_VERSION) + ",\n";
+        manifest += "  \"root\": " + (root ? JsonString(*root) : std::string("null")) + ",\n";
+        manifest += "  \"start_time\": " + JsonString(startTime) + ",\n";
+        manifest += "  \"end_time\": " + JsonString(endTime) + ",\n";
+        manifest += "  \"interval_s\": " + ExactDecimal(plan.intervalMs, 3) + ",\n";
+        manifest += "  \"samples\": " + std::to_string(samples) + ",\n";
+        manifest += "  \"duration_s\": " + ExactDecimal(lastElapsedMs, 3) + ",\n";
+        manifest += "  \"ended_by\": " + JsonString(endedBy) + ",\n";
+        manifest += "  \"scenes\": [" + scenes + "],\n";
+        manifest +=
+            "  \"files\": {\"start\": \"capture.json\", \"scenes\": " + JsonString(kSceneLog) +
+            ", \"nodes\": " + JsonString(kNodeLog) + "},\n";
+        const std::string tail = "  \"max_size_bytes\": " + std::to_string(plan.maxBytes) +
+                                 ",\n  \"bytes_per_sample\": " +
+                                 std::to_string(static_cast<unsigned long long>(perSample + 0.5)) +
+                                 ",\n  \"largest_sample_bytes\": " + std::to_string(largestSample) +
+                                 ",\n  \"bytes_per_hour\": " +
+                                 std::to_string(static_cast<unsigned long long>(perHour + 0.5)) +
+                                 ",\n  \"not_read\": " + notRead.Json() + "\n}\n";
+        // The manifest's own size counts; its digits are known before it is written.
+        const std::string sizeLine = "  \"size_bytes\": ";
+        const size_t rest = manifest.size() + sizeLine.size() + 2 + tail.size();
+        unsigned long long total = written + rest;
+        for (int i = 0; i < 3; ++i) total = written + rest + std::to_string(total).size();
+        manifest += sizeLine + std::to_string(total) + ",\n" + tail;
+        return Manifest{std::move(manifest), total, perSample, perHour};
+    };
     const Clock t0 = Now();
     int signal = 0;
     bool sizeLimit = false;
@@ -369,9 +419,19 @@ int RecordSession(const std::string &dir, const RecordPlan &plan) {
                          std::to_string(readings[i].code), ErrorText(readings[i].code), number);
         }
         const std::string row = SceneRow(time, elapsedMs, readings);
-        if (written + chunk.size() + row.size() > plan.maxBytes) {
-            sizeLimit = true;
-            break;
+        // The sample must leave room for the manifest, which the end writes;
+        // near the limit its size is taken as it would then be ("size limit"
+        // is the longest ended_by, and the times' digits stay alike).
+        const unsigned long long after = written + chunk.size() + row.size();
+        if (after + 4096 > plan.maxBytes) {
+            const size_t sample = chunk.size() + row.size();
+            const Manifest end =
+                makeManifest("size limit", number, elapsedMs, time, sampleBytes + sample,
+                             std::max(largestSample, sample), after);
+            if (end.total + 16 > plan.maxBytes) {
+                sizeLimit = true;
+                break;
+            }
         }
         if (!WriteAll(nodesFd, chunk)) return cannotWrite(kNodeLog);
         if (!WriteAll(scenesFd, row)) return cannotWrite(kSceneLog);
@@ -391,49 +451,13 @@ int RecordSession(const std::string &dir, const RecordPlan &plan) {
     }
     if (plan.progress && samples > 0) std::fputc('\n', stderr);
 
-    const double perSample = samples > 0 ? static_cast<double>(sampleBytes) / samples : 0;
-    const double perHour = perSample * 3600000.0 / static_cast<double>(plan.intervalMs);
-    const std::optional<std::string> root = DeviceRootOf(Invocation{});
-    std::string scenes;
-    for (const KvSceneRecord *scene : plan.scenes) {
-        scenes += (scenes.empty() ? "" : ", ") + JsonString(NameOf(*scene));
-    }
-    std::string manifest = "{\n";
-    manifest += "  \"schema_version\": 1,\n";
-    manifest += "  \"kind\": \"session\",\n";
-    manifest += "  \"tool\": " + JsonString("chargerctl " CHARGER_VERSION) + ",\n";
-    manifest += "  \"library\": " + JsonString("lib_charger_interface " CHARGER_VERSION) + ",\n";
-    manifest += "  \"root\": " + (root ? JsonString(*root) : std::string("null")) + ",\n";
-    manifest += "  \"start_time\": " + JsonString(startTime) + ",\n";
-    manifest += "  \"end_time\": " + JsonString(endTime) + ",\n";
-    manifest += "  \"interval_s\": " + ExactDecimal(plan.intervalMs, 3) + ",\n";
-    manifest += "  \"samples\": " + std::to_string(samples) + ",\n";
-    manifest += "  \"duration_s\": " + ExactDecimal(lastElapsedMs, 3) + ",\n";
-    manifest += "  \"ended_by\": " +
-                JsonString(EndedByWord(signal, sizeLimit, plan.durationMs.has_value())) + ",\n";
-    manifest += "  \"scenes\": [" + scenes + "],\n";
-    manifest += "  \"files\": {\"start\": \"capture.json\", \"scenes\": " + JsonString(kSceneLog) +
-                ", \"nodes\": " + JsonString(kNodeLog) + "},\n";
-    const std::string tail = "  \"max_size_bytes\": " + std::to_string(plan.maxBytes) +
-                             ",\n"
-                             "  \"bytes_per_sample\": " +
-                             std::to_string(static_cast<unsigned long long>(perSample + 0.5)) +
-                             ",\n"
-                             "  \"largest_sample_bytes\": " +
-                             std::to_string(largestSample) +
-                             ",\n"
-                             "  \"bytes_per_hour\": " +
-                             std::to_string(static_cast<unsigned long long>(perHour + 0.5)) +
-                             ",\n"
-                             "  \"not_read\": " +
-                             notRead.Json() + "\n}\n";
-    // The manifest's own size counts; its digits are known before it is written.
-    std::string sizeLine = "  \"size_bytes\": ";
-    const size_t rest = manifest.size() + sizeLine.size() + 2 + tail.size();
-    unsigned long long total = written + rest;
-    for (int i = 0; i < 3; ++i) total = written + rest + std::to_string(total).size();
-    manifest += sizeLine + std::to_string(total) + ",\n" + tail;
-    if (!folder->Replace(kSessionManifest, manifest)) return cannotWrite(kSessionManifest);
+    const std::string endedBy = EndedByWord(signal, sizeLimit, plan.durationMs.has_value());
+    const Manifest manifest =
+        makeManifest(endedBy, samples, lastElapsedMs, endTime, sampleBytes, largestSample, written);
+    const unsigned long long total = manifest.total;
+    const double perSample = manifest.perSample;
+    const double perHour = manifest.perHour;
+    if (!folder->Replace(kSessionManifest, manifest.text)) return cannotWrite(kSessionManifest);
 
     std::printf(
         "record: %llu samples over %s s into %s, %s: %.0f bytes per sample, %s per hour "
