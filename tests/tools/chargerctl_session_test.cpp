@@ -4,7 +4,11 @@
 // replay that a concurrent watch --csv lives through, a replay stopped at a
 // whole sample, refused folders and damaged sessions, and two sessions that
 // differ in known ways compared as text and JSON.
+#include <fcntl.h>
+#include <pty.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -23,6 +27,8 @@
 
 #include "chargerctl_fixture.h"
 #include "support/file_text.h"
+
+extern char **environ;
 
 namespace {
 
@@ -446,6 +452,15 @@ TEST_F(ChargerctlTest, RefusesFoldersAndDamagedSessions) {
     const std::string unfinished = dir_ + "/unfinished";
     fs::copy(session, unfinished, fs::copy_options::recursive);
     fs::remove(unfinished + "/session.json");
+    const std::string badManifest = dir_ + "/bad-manifest";
+    fs::copy(session, badManifest, fs::copy_options::recursive);
+    {
+        const std::string text = FileText(badManifest + "/session.json");
+        std::ofstream(badManifest + "/session.json", std::ios::trunc) << text.substr(0, 40);
+    }
+    const std::string badScenes = dir_ + "/bad-scenes";
+    fs::copy(session, badScenes, fs::copy_options::recursive);
+    std::ofstream(badScenes + "/scenes.csv", std::ios::app) << "\"unclosed\n";
     const std::string linked = dir_ + "/linked";
     fs::copy(session, linked, fs::copy_options::recursive);
     fs::remove(linked + "/sys/class/power_supply/battery/capacity");
@@ -475,6 +490,9 @@ TEST_F(ChargerctlTest, RefusesFoldersAndDamagedSessions) {
         {{"replay", dir_ + "/full", "--into", dir_ + "/x"}, 7, "neither a session"},
         {{"compare", session, dir_ + "/full"}, 7, "neither a session"},
         {{"compare", session, unfinished}, 7, "an unfinished session"},
+        {{"compare", session, badManifest}, 7, "session.json is not JSON: offset 40"},
+        {{"replay", badManifest, "--into", dir_ + "/x"}, 7, "session.json is not JSON"},
+        {{"report", badScenes}, 7, "scenes.csv line 5: a quoted field is not closed"},
         {{"report", dir_ + "/full", "-o", dir_ + "/x.html"}, 7, "neither a session"},
     };
     const auto before = charger_test::SnapshotTree(dir_);
@@ -489,6 +507,58 @@ TEST_F(ChargerctlTest, RefusesFoldersAndDamagedSessions) {
     }
     // The damaged log's path was never written anywhere.
     EXPECT_FALSE(fs::exists(dir_ + "/x"));
+}
+
+// On a terminal, stderr shows the time elapsed, the samples and the last
+// values; without one it is quiet.
+TEST_F(ChargerctlTest, RecordShowsProgressOnATerminal) {
+    int master = -1;
+    int slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    std::vector<std::string> command;
+    std::istringstream items(tools_test::CMakeCommand(CHARGERCTL_PATH));
+    for (std::string item; std::getline(items, item, ';');) command.push_back(item);
+    command.insert(command.end(), {"--root", root_, "record", dir_ + "/session", "--count", "3",
+                                   "--interval", "0.1", "capacity", "batt_temp"});
+    std::vector<char *> argv;
+    for (std::string &a : command) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, slave, STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&actions, master);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(slave);
+    std::string shown;
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = read(master, buf, sizeof(buf));
+        if (n > 0) {
+            shown.append(buf, static_cast<size_t>(n));
+        } else if (n == 0 || errno != EINTR) {
+            break;  // EIO once the child has closed the terminal
+        }
+    }
+    close(master);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_NE(shown.find("\rrecord: 0:00:00, 1 samples, capacity 87, batt_temp 305\033[K"),
+              std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("\rrecord: 0:00:00, 3 samples, capacity 87, batt_temp 305\033[K\r\n"),
+              std::string::npos)
+        << shown;
+    EXPECT_EQ(shown.find("chargerctl:"), std::string::npos) << shown;
+
+    tools_test::RunResult quiet = Chargerctl(
+        {"--root", "{root}", "record", dir_ + "/quiet", "--count", "2", "--interval", "0.1"});
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.err, "");
 }
 
 // ------------------------------------------------------------------ compare
