@@ -52,8 +52,8 @@ sleep 0.1  # the first values are in place
 recordA=$!
 "$chargerctl" --root "$work/phoneB" record "$work/B" --interval 0.25 --count 120
 wait $recordA
-(cd "$work" && "$OLDPWD/$chargerctl" report A B -o report.html)
-"$chargerctl" compare "$work/A" "$work/B"
+here=$PWD
+(cd "$work" && "$here/$chargerctl" report A B -o report.html && "$here/$chargerctl" compare A B)
 profile=$(mktemp -d)
 sandbox=
 [ "$(id -u)" -eq 0 ] && sandbox=--no-sandbox
