@@ -11,10 +11,10 @@
 
 #include "battery_status.h"
 #include "capture.h"
+#include "catalog/nodes.h"
 #include "charger_interface.h"
 #include "cli_options.h"
 #include "cli_output.h"
-#include "core/node_list.h"
 #include "scene_forms.h"
 #include "session_figures.h"
 #include "session_folder.h"
@@ -260,18 +260,19 @@ std::vector<Row> SceneRows(const std::vector<std::string> &dirs, bool &compared,
         std::error_code ec;
         const std::string root = std::filesystem::absolute(dirs[d], ec).string();
         setenv("CHARGER_DEVICE_ROOT", root.c_str(), 1);
-        auto read = [](const KvSceneRecord &scene) {
+        auto read = [](const kv::Scene &scene) {
             char result[CHARGER_RESULT_BUFFER_SIZE] = {};
             const int code = KvCommGetPowerState(scene.name, result);
             return Reading{code, std::string(result, strnlen(result, CHARGER_RESULT_SIZE))};
         };
         std::map<int, Reading> readings;
-        for (const KvSceneRecord &scene : kKvSceneTable) {
-            if (RouteOf(scene).read != KvReadRoute::kNone) readings[scene.id] = read(scene);
+        for (const kv::Scene &scene : kv::kScenes) {
+            if (kv::RouteOf(scene).read != KvReadRoute::kNone)
+                readings[KvIdNumber(scene.id)] = read(scene);
         }
         const StatusReport report = BuildStatus([&](KvSceneId id) -> Reading {
             auto it = readings.find(KvIdNumber(id));
-            return it != readings.end() ? it->second : read(*kv::SceneById(KvIdNumber(id)));
+            return it != readings.end() ? it->second : read(*kv::SceneOf(id));
         });
         for (const auto &[id, reading] : readings) {
             SceneAnswer a{reading, {}, {}, "null"};
@@ -300,7 +301,7 @@ std::vector<Row> SceneRows(const std::vector<std::string> &dirs, bool &compared,
     }
     unsetenv("CHARGER_DEVICE_ROOT");
     for (const auto &[id, first] : answers.front()) {
-        const KvSceneRecord *scene = kv::SceneById(id);
+        const kv::Scene *scene = kv::SceneOf(id);
         Row row{std::string(NameOf(*scene)),
                 "\"scene\": " + JsonString(NameOf(*scene)),
                 {},

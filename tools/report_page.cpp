@@ -88,7 +88,7 @@ nav ul { margin: 4px 0; padding-left: 20px; }
 
 // The rows of a session's scenes.csv as the status report reads them.
 Reading CellReading(const WatchTable &table, size_t row, KvSceneId id) {
-    const KvSceneRecord *scene = kv::SceneById(KvIdNumber(id));
+    const kv::Scene *scene = kv::SceneOf(id);
     if (scene == nullptr || table.rows.empty()) return {2, ""};
     const int column = ColumnOf(table, scene->name);
     if (column < 0) return {2, ""};  // not recorded

@@ -14,11 +14,11 @@
 
 #include "battery_status.h"
 #include "capture.h"
+#include "catalog/nodes.h"
 #include "charger_interface.h"
 #include "charger_version.h"
 #include "cli_options.h"
 #include "cli_output.h"
-#include "core/node_list.h"
 #include "sample_pacer.h"
 #include "scene_forms.h"
 #include "session_folder.h"
@@ -86,7 +86,7 @@ struct SceneReading {
     std::string text;
 };
 
-SceneReading ReadOne(const KvSceneRecord &scene) {
+SceneReading ReadOne(const kv::Scene &scene) {
     char result[CHARGER_RESULT_BUFFER_SIZE] = {};  // the extra byte stays zero
     const int code = KvCommGetPowerState(scene.name, result);
     return {code, std::string(result, strnlen(result, CHARGER_RESULT_SIZE))};
@@ -103,10 +103,10 @@ std::string SceneRow(const std::string &time, long long elapsedMs,
     return row + "\n";
 }
 
-std::vector<SceneReading> ReadScenes(const std::vector<const KvSceneRecord *> &scenes) {
+std::vector<SceneReading> ReadScenes(const std::vector<const kv::Scene *> &scenes) {
     std::vector<SceneReading> readings;
     readings.reserve(scenes.size());
-    for (const KvSceneRecord *scene : scenes) readings.push_back(ReadOne(*scene));
+    for (const kv::Scene *scene : scenes) readings.push_back(ReadOne(*scene));
     return readings;
 }
 
@@ -198,7 +198,7 @@ class NotReadLog {
 
 // The progress line of a terminal: elapsed time, samples, the last values.
 void ShowProgress(long long elapsedMs, unsigned long long samples,
-                  const std::vector<const KvSceneRecord *> &scenes,
+                  const std::vector<const kv::Scene *> &scenes,
                   const std::vector<SceneReading> &readings) {
     const long long s = elapsedMs / 1000;
     char head[64];
@@ -233,10 +233,10 @@ const char *EndedByWord(int signal, bool sizeLimit, bool duration) {
 
 }  // namespace
 
-std::vector<const KvSceneRecord *> StatusReportScenes() {
-    std::vector<const KvSceneRecord *> scenes;
+std::vector<const kv::Scene *> StatusReportScenes() {
+    std::vector<const kv::Scene *> scenes;
     auto add = [&scenes](KvSceneId id) {
-        const KvSceneRecord *scene = kv::SceneById(KvIdNumber(id));
+        const kv::Scene *scene = kv::SceneOf(id);
         if (scene != nullptr && std::find(scenes.begin(), scenes.end(), scene) == scenes.end()) {
             scenes.push_back(scene);
         }
@@ -334,7 +334,7 @@ int RecordSession(const std::string &dir, const RecordPlan &plan) {
     NotReadLog notRead;
     const std::optional<std::string> root = DeviceRootOf(Invocation{});
     std::string scenes;
-    for (const KvSceneRecord *scene : plan.scenes) {
+    for (const kv::Scene *scene : plan.scenes) {
         scenes += (scenes.empty() ? "" : ", ") + JsonString(NameOf(*scene));
     }
     struct Manifest {

@@ -27,7 +27,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/scene_table.h"
+#include "catalog/scenes.h"
 
 namespace chargerctl {
 
@@ -68,7 +68,7 @@ struct SessionSample {
 bool ReadNodeLog(std::string_view text, std::vector<SessionSample> &samples, std::string &error);
 
 struct RecordPlan {
-    std::vector<const KvSceneRecord *> scenes;
+    std::vector<const kv::Scene *> scenes;
     long long intervalMs = 1000;
     std::optional<unsigned long long> count;
     std::optional<long long> durationMs;
@@ -78,7 +78,7 @@ struct RecordPlan {
 
 // The scenes a session records when none are named: those of the status
 // report, and the battery identity that tells it one battery from two.
-std::vector<const KvSceneRecord *> StatusReportScenes();
+std::vector<const kv::Scene *> StatusReportScenes();
 
 // Records a session into dir; the exit status.
 int RecordSession(const std::string &dir, const RecordPlan &plan);
