@@ -7,6 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -204,7 +205,7 @@ int ReplaySession(const std::string &dir, const std::string &rootPath, const Rep
         if (json["interval_s"].IsNumber() && json["interval_s"].Number() > 0) {
             intervalMs = static_cast<long long>(json["interval_s"].Number() * 1000 + 0.5);
         }
-        if (!ReadWhole(*source, kNodeLog, log, 1ULL << 40 > SIZE_MAX ? SIZE_MAX : 1ULL << 40)) {
+        if (!ReadWhole(*source, kNodeLog, log, static_cast<size_t>(kMostMaxSessionBytes))) {
             return refuse(std::string(kNodeLog) + " is missing or cannot be read");
         }
         if (!ReadNodeLog(log, samples, error)) return refuse(std::string(kNodeLog) + " " + error);
