@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -46,10 +47,29 @@ void PutNode(const std::string &root, const std::string &devicePath, const std::
 
 constexpr char kBattery[] = "/sys/class/power_supply/battery/";
 
+// Waits until the recorder of session has written n rows of scenes.csv (each
+// row and the header end with a newline); false when it ended first or
+// stalled for a minute.
+bool AwaitSamples(const std::string &session, size_t n) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+        const bool ended = fs::exists(session + "/session.json");
+        const std::string text = FileText(session + "/scenes.csv");
+        if (static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) >= n + 1) return true;
+        if (ended || std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << session << (ended ? " ended" : " stalled") << " before sample " << n;
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
 class ReportTest : public ::testing::Test {
   protected:
     // Two sessions of 20 samples at 0.1 s: A charges from 87 % to 90 % and
-    // warms; B, on its own copy, stays at 87 %.
+    // warms, a step after each of its samples 4, 8 and 12 (in step with the
+    // recorder, so all three are in the session however slow the machine);
+    // B, on its own copy, stays at 87 %.
     static void SetUpTestSuite() {
         setenv("LC_ALL", "C.UTF-8", 1);
         dir_ = charger_test::MakeScratchDir("chargerctl-report");
@@ -62,10 +82,9 @@ class ReportTest : public ::testing::Test {
         tools_test::Child b(CHARGERCTL_PATH, {"--root", dir_ + "/phoneB", "record", dir_ + "/B",
                                               "--interval", "0.1", "--count", "20"});
         std::string line;
-        ASSERT_TRUE(a.ReadLine(line));
-        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(a.ReadLine(line, 60000));
         for (int step = 1; step <= 3; ++step) {
-            std::this_thread::sleep_until(start + std::chrono::milliseconds(400 * step));
+            ASSERT_TRUE(AwaitSamples(dir_ + "/A", 4 * static_cast<size_t>(step)));
             PutNode(dir_ + "/phoneA", std::string(kBattery) + "capacity",
                     std::to_string(87 + step) + "\n");
             PutNode(dir_ + "/phoneA", std::string(kBattery) + "temp",
@@ -73,8 +92,8 @@ class ReportTest : public ::testing::Test {
             PutNode(dir_ + "/phoneA", std::string(kBattery) + "current_now",
                     std::to_string(1523000 - 200000 * step) + "\n");
         }
-        ASSERT_EQ(a.Wait().status, 0);
-        ASSERT_EQ(b.Wait().status, 0);
+        ASSERT_EQ(a.Wait(60000).status, 0);
+        ASSERT_EQ(b.Wait(60000).status, 0);
         tools_test::RunResult r =
             tools_test::Run(CHARGERCTL_PATH, {"report", dir_ + "/A", "-o", dir_ + "/one.html"});
         ASSERT_EQ(r.status, 0) << r.err;

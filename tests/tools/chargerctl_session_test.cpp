@@ -1,8 +1,9 @@
 // chargerctl record, replay and compare on copies of the simulated phone while
-// the test changes its nodes on a schedule: every change once and in order in
-// the session, a session left whole by SIGINT and SIGTERM at random points, a
-// replay that a concurrent watch --csv lives through, a replay stopped at a
-// whole sample, refused folders and damaged sessions, and two sessions that
+// the test changes its nodes in step with the recorder (each change once the
+// recorder has written the samples before it, so a slow or loaded machine
+// only stretches the session): every change once and in order in the session, a session left whole
+// by SIGINT and SIGTERM at random points, a replay that a concurrent watch --csv lives through, a
+// replay stopped at a whole sample, refused folders and damaged sessions, and two sessions that
 // differ in known ways compared as text and JSON.
 #include <fcntl.h>
 #include <pty.h>
@@ -11,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -141,6 +143,53 @@ std::vector<CsvRow> States(const std::vector<CsvRow> &rows) {
     return states;
 }
 
+// The rows of a session's scenes.csv that the recorder has written whole so
+// far (the header and each row end with a newline; no value holds one).
+size_t RowsWritten(const std::string &session) {
+    const std::string text = FileText(session + "/scenes.csv");
+    const size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+    return lines > 0 ? lines - 1 : 0;
+}
+
+// Waits until the recorder of session has written rows for which done holds
+// (as CsvRows reads them, header checked), and gives them. A session that
+// ends first, or a minute without them, is a failure: the rows then.
+template <typename Done>
+std::vector<CsvRow> AwaitRows(const std::string &session, const std::string &header, Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+        // The manifest is looked at first: rows read after it are the last.
+        const bool ended = fs::exists(session + "/session.json");
+        std::string text = FileText(session + "/scenes.csv");
+        text.erase(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
+        std::vector<CsvRow> rows;
+        if (!text.empty()) rows = CsvRows(text, header);
+        if (done(rows)) return rows;
+        if (ended || std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << session << (ended ? " ended" : " stalled") << " after " << rows.size()
+                          << " samples, before the test's next change";
+            return rows;
+        }
+        std::this_thread::sleep_for(milliseconds(2));
+    }
+}
+
+// Waits until the recorder of session has written n rows of scenes.csv.
+void AwaitSamples(const std::string &session, size_t n) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+        const bool ended = fs::exists(session + "/session.json");
+        const size_t rows = RowsWritten(session);
+        if (rows >= n) return;
+        if (ended || std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << session << (ended ? " ended" : " stalled") << " after " << rows
+                          << " samples, before sample " << n;
+            return;
+        }
+        std::this_thread::sleep_for(milliseconds(2));
+    }
+}
+
 Json::Value ParseFile(const std::string &path) {
     Json::Value value;
     EXPECT_TRUE(ParseStrictJson(FileText(path), value)) << path;
@@ -174,11 +223,15 @@ const Step kSchedule[] = {
     {"/sys/class/power_supply/battery/status", "Charging\n", 4, "Charging"},
     {"/sys/class/power_supply/battery/temp", "320\n", 3, "320"},
 };
-constexpr int kFirstStepMs = 2500;
-constexpr int kStepGapMs = 1000;
+// A change is made once the one before it shows in a row of scenes.csv and
+// kSpacing - 1 samples more are written: each state lasts at least kSpacing
+// samples (1.25 s at 0.25 s, 62 ms at --speed 20), however slow the machine;
+// the start state too, which sample 1 holds.
+constexpr size_t kSpacing = 5;
 
 // One session of the phone under the schedule, recorded once for the suite:
-// record at 0.25 s while the schedule runs.
+// record at 0.25 s for 20 s (81 samples) while the schedule runs in step
+// with it; the schedule takes about 60 samples.
 class SessionTest : public ChargerctlTest {
   protected:
     static void SetUpTestSuite() {
@@ -189,16 +242,22 @@ class SessionTest : public ChargerctlTest {
         fs::copy(SIM_PHONE_ROOT, phone, fs::copy_options::recursive);
         tools_test::Child record(
             CHARGERCTL_PATH,
-            {"--root", phone, "record", Session(), "--interval", "0.25", "--duration", "12.5",
+            {"--root", phone, "record", Session(), "--interval", "0.25", "--duration", "20",
              "capacity", "vbat", "ibat", "batt_temp", "charge_status", "charger_online"});
         std::string line;
         ASSERT_TRUE(record.ReadLine(line));  // the start state is captured
-        const auto start = std::chrono::steady_clock::now();
+        AwaitSamples(Session(), kSpacing);
         for (size_t i = 0; i < std::size(kSchedule); ++i) {
-            std::this_thread::sleep_until(start + milliseconds(kFirstStepMs + kStepGapMs * i));
-            PutNode(phone, kSchedule[i].node, kSchedule[i].content);
+            const Step &step = kSchedule[i];
+            PutNode(phone, step.node, step.content);
+            const size_t shown =
+                AwaitRows(Session(), kHeader, [&step](const std::vector<CsvRow> &rows) {
+                    return !rows.empty() && rows.back().cells.size() > step.column &&
+                           rows.back().cells[step.column] == step.value;
+                }).size();
+            if (i + 1 < std::size(kSchedule)) AwaitSamples(Session(), shown + kSpacing - 1);
         }
-        recordResult_ = record.Wait(30000);
+        recordResult_ = record.Wait(60000);
     }
     static void TearDownTestSuite() { charger_test::RemoveScratchDir(suiteDir_); }
 
@@ -226,7 +285,7 @@ TEST_F(SessionTest, HoldsEveryChangeOnceInOrder) {
     const std::vector<CsvRow> rows = CsvRows(FileText(Session() + "/scenes.csv"), kHeader);
     EXPECT_EQ(manifest["samples"].asUInt64(), samples.size());
     EXPECT_EQ(rows.size(), samples.size());
-    EXPECT_EQ(samples.size(), 51u) << "12.5 s at 0.25 s, the first sample at 0";
+    EXPECT_EQ(samples.size(), 81u) << "20 s at 0.25 s, the first sample at 0";
     std::vector<std::pair<std::string, std::string>> changes;
     for (size_t i = 0; i < samples.size(); ++i) {
         EXPECT_EQ(samples[i].number, i + 1);
@@ -258,29 +317,42 @@ TEST_F(SessionTest, HoldsEveryChangeOnceInOrder) {
 
 // watch --csv on the replay's ROOT at --speed 20 sees the recorded values in
 // order, each change at its recorded time / 20 within 100 ms of the one
-// before it.
+// before it. The watch runs on the empty ROOT before the replay starts, so
+// it sees the start state however long it takes to start; its rows from
+// before the start state is whole are no part of the session.
 TEST_F(SessionTest, ReplayIsLivedThroughByWatch) {
     ASSERT_EQ(recordResult_.status, 0) << recordResult_.err;
     const std::string root = dir_ + "/replayed";
-    tools_test::Child replay(CHARGERCTL_PATH,
-                             {"replay", Session(), "--into", root, "--speed", "20"});
-    std::string line;
-    ASSERT_TRUE(replay.ReadLine(line));
-    EXPECT_EQ(line.rfind("replay: " + root + " holds the start state of " + Session(), 0), 0u)
-        << line;
+    fs::create_directory(root);
     std::vector<std::string> args = {"--root", root, "watch", "--csv", "--interval", "0.005"};
     args.insert(args.end(), kScenes.begin(), kScenes.end());
     tools_test::Child watch(CHARGERCTL_PATH, args);
-    tools_test::RunResult replayed = replay.Wait(20000);
+    std::string header, first;
+    ASSERT_TRUE(watch.ReadLine(header, 60000));
+    ASSERT_TRUE(watch.ReadLine(first, 60000));
+    tools_test::Child replay(CHARGERCTL_PATH,
+                             {"replay", Session(), "--into", root, "--speed", "20"});
+    std::string line;
+    ASSERT_TRUE(replay.ReadLine(line, 60000));
+    EXPECT_EQ(line.rfind("replay: " + root + " holds the start state of " + Session(), 0), 0u)
+        << line;
+    tools_test::RunResult replayed = replay.Wait(60000);
     EXPECT_EQ(replayed.status, 0) << replayed.err;
     std::this_thread::sleep_for(milliseconds(200));
     watch.Signal(SIGINT);
-    tools_test::RunResult watched = watch.Wait();
+    tools_test::RunResult watched = watch.Wait(60000);
     EXPECT_EQ(watched.status, 130) << watched.err;
 
     const std::vector<CsvRow> recorded =
         States(CsvRows(FileText(Session() + "/scenes.csv"), kHeader));
-    const std::vector<CsvRow> seen = States(CsvRows(watched.out, kHeader));
+    ASSERT_FALSE(recorded.empty());
+    std::vector<CsvRow> rows = CsvRows(header + "\n" + first + "\n" + watched.out, kHeader);
+    const auto start = std::find_if(rows.begin(), rows.end(), [&](const CsvRow &r) {
+        return r.cells == recorded.front().cells;
+    });
+    ASSERT_NE(start, rows.end()) << "the start state: " << watched.out;
+    rows.erase(rows.begin(), start);
+    const std::vector<CsvRow> seen = States(rows);
     ASSERT_EQ(seen.size(), recorded.size()) << watched.out;
     for (size_t i = 0; i < seen.size(); ++i) {
         EXPECT_EQ(seen[i].cells, recorded[i].cells) << "state " << i;
@@ -293,31 +365,40 @@ TEST_F(SessionTest, ReplayIsLivedThroughByWatch) {
 }
 
 // SIGINT stops a replay between two samples: ROOT is the start state with
-// the changes of every sample up to the one it names, and nothing else.
+// the changes of every sample up to the one it names, and nothing else. The
+// signal comes once the replay has played the sample of the third change;
+// seven changes, at least 8.75 s of the session (4.4 s at --speed 2), are
+// still to come.
 TEST_F(SessionTest, ReplayStoppedBySignalIsAtAWholeSample) {
     ASSERT_EQ(recordResult_.status, 0) << recordResult_.err;
+    const std::vector<LoggedSample> logged = ParseNodeLog(FileText(Session() + "/nodes.log"));
+    std::vector<unsigned long long> changedAt;
+    for (const LoggedSample &s : logged) {
+        if (!s.changes.empty()) changedAt.push_back(s.number);
+    }
+    ASSERT_EQ(changedAt.size(), std::size(kSchedule));
     const std::string root = dir_ + "/replayed";
     tools_test::Child replay(CHARGERCTL_PATH,
-                             {"replay", Session(), "--into", root, "--speed", "4"});
+                             {"replay", Session(), "--into", root, "--speed", "2"});
+    const std::string third = "replay: sample " + std::to_string(changedAt[2]) + " of";
     std::string line;
-    for (int i = 0; i < 30 && replay.ReadLine(line);) {
-        if (line.rfind("replay: sample", 0) == 0) ++i;
-    }
+    while (replay.ReadLine(line, 60000) && line.rfind(third, 0) != 0) {}
+    EXPECT_EQ(line.rfind(third, 0), 0u) << line;
     replay.Signal(SIGINT);
-    tools_test::RunResult r = replay.Wait();
+    tools_test::RunResult r = replay.Wait(60000);
     EXPECT_EQ(r.status, 130) << r.err;
     const std::string stopped = "replay: stopped by a signal; " + root + " is at sample ";
     const size_t at = r.out.find(stopped);
     ASSERT_NE(at, std::string::npos) << r.out;
     const unsigned long long last = std::stoull(r.out.substr(at + stopped.size()));
-    EXPECT_GE(last, 30u);
-    EXPECT_LT(last, 51u);
+    EXPECT_GE(last, changedAt[2]);
+    EXPECT_LT(last, changedAt.back()) << "the last change is not in ROOT";
 
     std::map<std::string, std::string> expected = Snapshot(Session());
     for (const char *own : {"capture.json", "session.json", "scenes.csv", "nodes.log"}) {
         expected.erase(own);
     }
-    for (const LoggedSample &s : ParseNodeLog(FileText(Session() + "/nodes.log"))) {
+    for (const LoggedSample &s : logged) {
         if (s.number > last) break;
         for (const LoggedChange &c : s.changes) expected[c.path.substr(1)] = c.bytes;
     }
@@ -376,13 +457,15 @@ TEST_F(ChargerctlTest, SignalAtARandomPointLeavesAValidSession) {
             CHARGERCTL_PATH, WithRoot({"--root", "{root}", "record", session, "--interval", "0.02",
                                        "capacity", "batt_temp"}));
         // The folder is made once the stop signals wait for the session's end.
-        for (int i = 0; i < 1000 && !fs::exists(session); ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!fs::exists(session) && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(milliseconds(2));
         }
+        ASSERT_TRUE(fs::exists(session)) << "record made no folder in a minute";
         std::this_thread::sleep_for(milliseconds(delayMs));
         PutNode(root_, std::string(kBattery) + "capacity", std::to_string(50 + round) + "\n");
         record.Signal(signal);
-        tools_test::RunResult r = record.Wait();
+        tools_test::RunResult r = record.Wait(60000);
         EXPECT_EQ(r.status, 128 + signal) << r.err;
         const Json::Value manifest = ParseFile(session + "/session.json");
         EXPECT_EQ(manifest["ended_by"], "signal");
@@ -510,7 +593,8 @@ TEST_F(ChargerctlTest, RefusesFoldersAndDamagedSessions) {
 }
 
 // On a terminal, stderr shows the time elapsed, the samples and the last
-// values; without one it is quiet.
+// values; without one it is quiet. Three samples at 0.01 s stay within the
+// first second.
 TEST_F(ChargerctlTest, RecordShowsProgressOnATerminal) {
     int master = -1;
     int slave = -1;
@@ -519,7 +603,7 @@ TEST_F(ChargerctlTest, RecordShowsProgressOnATerminal) {
     std::istringstream items(tools_test::CMakeCommand(CHARGERCTL_PATH));
     for (std::string item; std::getline(items, item, ';');) command.push_back(item);
     command.insert(command.end(), {"--root", root_, "record", dir_ + "/session", "--count", "3",
-                                   "--interval", "0.1", "capacity", "batt_temp"});
+                                   "--interval", "0.01", "capacity", "batt_temp"});
     std::vector<char *> argv;
     for (std::string &a : command) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -564,8 +648,11 @@ TEST_F(ChargerctlTest, RecordShowsProgressOnATerminal) {
 // ------------------------------------------------------------------ compare
 
 // Two sessions of the phone that differ in known ways: B charges at half the
-// current and so more slowly, runs hotter, and has no bat_qmax node. compare
-// names exactly those differences.
+// current and so more slowly, runs hotter, has no bat_qmax node and runs a
+// second longer. compare names exactly those differences. The changes are
+// made in step with each recorder's samples, so the figures hold however
+// slow the machine: A +5 % after each 5 samples up to 70 %, B after each 10
+// and 41.0 °C after 25; A records 50 samples at 0.1 s, B 60.
 TEST_F(ChargerctlTest, CompareNamesTheKnownDifferences) {
     const std::string rootB = dir_ + "/phoneB";
     fs::copy(root_, rootB, fs::copy_options::recursive);
@@ -575,28 +662,53 @@ TEST_F(ChargerctlTest, CompareNamesTheKnownDifferences) {
     }
     PutNode(root_, std::string(kBattery) + "current_now", "2000000\n");
     PutNode(rootB, std::string(kBattery) + "current_now", "1000000\n");
-    tools_test::Child a(CHARGERCTL_PATH, {"--root", root_, "record", dir_ + "/A", "--interval",
-                                          "0.1", "--count", "50"});
-    tools_test::Child b(CHARGERCTL_PATH, {"--root", rootB, "record", dir_ + "/B", "--interval",
-                                          "0.1", "--count", "50"});
+    const std::string sessionA = dir_ + "/A", sessionB = dir_ + "/B";
+    tools_test::Child a(CHARGERCTL_PATH, {"--root", root_, "record", sessionA, "--interval", "0.1",
+                                          "--count", "50"});
+    tools_test::Child b(CHARGERCTL_PATH, {"--root", rootB, "record", sessionB, "--interval", "0.1",
+                                          "--count", "60"});
     std::string line;
-    ASSERT_TRUE(a.ReadLine(line));
-    ASSERT_TRUE(b.ReadLine(line));
-    const auto start = std::chrono::steady_clock::now();
-    // A: +5 % every 0.5 s up to 70 %; B: every 1.0 s, and 41.0 °C at 2.5 s.
-    for (int step = 1; step <= 8; ++step) {
-        std::this_thread::sleep_until(start + milliseconds(500 * step));
-        if (step <= 4)
-            PutNode(root_, std::string(kBattery) + "capacity",
-                    std::to_string(50 + 5 * step) + "\n");
-        if (step % 2 == 0) {
-            PutNode(rootB, std::string(kBattery) + "capacity",
-                    std::to_string(50 + 5 * step / 2) + "\n");
-        }
-        if (step == 5) PutNode(rootB, std::string(kBattery) + "temp", "410\n");
+    ASSERT_TRUE(a.ReadLine(line, 60000));
+    ASSERT_TRUE(b.ReadLine(line, 60000));
+    // After sample n of A or B (in the order they come on any machine):
+    // the change.
+    struct Change {
+        bool b;
+        size_t after;
+        const char *node;
+        const char *content;
+    };
+    const Change changes[] = {
+        {false, 5, "capacity", "55\n"},  {false, 10, "capacity", "60\n"},
+        {true, 10, "capacity", "55\n"},  {false, 15, "capacity", "65\n"},
+        {false, 20, "capacity", "70\n"}, {true, 20, "capacity", "60\n"},
+        {true, 25, "temp", "410\n"},     {true, 30, "capacity", "65\n"},
+        {true, 40, "capacity", "70\n"},
+    };
+    for (const Change &c : changes) {
+        AwaitSamples(c.b ? sessionB : sessionA, c.after);
+        PutNode(c.b ? rootB : root_, std::string(kBattery) + c.node, c.content);
     }
-    EXPECT_EQ(a.Wait().status, 0);
-    EXPECT_EQ(b.Wait().status, 0);
+    EXPECT_EQ(a.Wait(60000).status, 0);
+    EXPECT_EQ(b.Wait(60000).status, 0);
+    // The time each reached 60 %, from its own rows: at or after sample 11
+    // of A (1.0 s) and sample 21 of B (2.0 s).
+    auto reached = [](const std::string &session, long long level) {
+        const std::vector<std::string> lines = Lines(FileText(session + "/scenes.csv"));
+        std::vector<std::string> header = SplitCsv(lines.at(0));
+        const size_t column = static_cast<size_t>(
+            std::find(header.begin(), header.end(), "capacity") - header.begin());
+        for (size_t i = 1; i < lines.size(); ++i) {
+            const std::vector<std::string> row = SplitCsv(lines[i]);
+            if (column < row.size() && !row[column].empty() && std::stoll(row[column]) >= level) {
+                return std::stod(row[1]);
+            }
+        }
+        return -1.0;
+    };
+    const double reachedA = reached(sessionA, 60), reachedB = reached(sessionB, 60);
+    EXPECT_GE(reachedA, 1.0);
+    EXPECT_GE(reachedB, 2.0);
 
     tools_test::RunResult r = Chargerctl({"compare", "--json", dir_ + "/A", dir_ + "/B"});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -620,13 +732,14 @@ TEST_F(ChargerctlTest, CompareNamesTheKnownDifferences) {
     for (const Json::Value &row : json["not_read"]) {
         if (row["differ"].asBool()) differ.insert(row["item"].asString());
     }
-    EXPECT_EQ(differ, (std::set<std::string>{
-                          "level_reached_s 60", "level_reached_s 70", "mean_current_a 50",
-                          "mean_current_a 60", "mean_current_a 70", "peak_temperature_celsius",
-                          "node /sys/class/power_supply/battery/bat_qmax", "scene batt_qmax"}));
+    EXPECT_EQ(differ,
+              (std::set<std::string>{
+                  "duration_s", "level_reached_s 60", "level_reached_s 70", "mean_current_a 50",
+                  "mean_current_a 60", "mean_current_a 70", "peak_temperature_celsius",
+                  "node /sys/class/power_supply/battery/bat_qmax", "scene batt_qmax"}));
     EXPECT_EQ(json["differences"].asUInt(), differ.size());
-    EXPECT_NEAR(byName["level_reached_s 60"]["values"][0].asDouble(), 1.0, 0.15);
-    EXPECT_NEAR(byName["level_reached_s 60"]["values"][1].asDouble(), 2.0, 0.15);
+    EXPECT_NEAR(byName["level_reached_s 60"]["values"][0].asDouble(), reachedA, 0.0005);
+    EXPECT_NEAR(byName["level_reached_s 60"]["values"][1].asDouble(), reachedB, 0.0005);
     EXPECT_EQ(byName["mean_current_a 60"]["values"][0], 2);
     EXPECT_EQ(byName["mean_current_a 60"]["values"][1], 1);
     EXPECT_EQ(byName["peak_temperature_celsius"]["values"][0], 30.5);
@@ -643,13 +756,14 @@ TEST_F(ChargerctlTest, CompareNamesTheKnownDifferences) {
         const size_t end = l.find("  ", 2);
         marked.insert(l.substr(2, end - 2));
     }
-    EXPECT_EQ(marked, (std::set<std::string>{
-                          "60 % reached after", "70 % reached after", "mean current 50-60 %",
-                          "mean current 60-70 %", "mean current 70-80 %", "peak temperature",
-                          "not read: node /sys/class/power_supply/battery/bat_qmax",
-                          "not read: scene batt_qmax"}))
+    EXPECT_EQ(marked,
+              (std::set<std::string>{"duration", "60 % reached after", "70 % reached after",
+                                     "mean current 50-60 %", "mean current 60-70 %",
+                                     "mean current 70-80 %", "peak temperature",
+                                     "not read: node /sys/class/power_supply/battery/bat_qmax",
+                                     "not read: scene batt_qmax"}))
         << r.out;
-    EXPECT_NE(r.out.find("8 figures differ"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("9 figures differ"), std::string::npos) << r.out;
 }
 
 // Captures: the scenes whose values differ, in units, and the nodes whose
