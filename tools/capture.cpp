@@ -672,7 +672,7 @@ NodeCopy CopyNode(const char *devicePath) {
     return copy;
 }
 
-CaptureResult CaptureDevice(const std::string &dir, bool progressShown) {
+CaptureResult CaptureDevice(const std::string &dir, bool progressShown, int *keep) {
     const std::optional<std::string> root = SourceRoot();
     const int dirFd = PrepareDir(dir, root);
     if (dirFd < 0) return CaptureResult::kRefusedDir;
@@ -694,6 +694,7 @@ CaptureResult CaptureDevice(const std::string &dir, bool progressShown) {
     }
     std::printf("captured %zu of %zu items into %s; not read: %zu (see %s/%s)\n", captured,
                 items.size(), dir.c_str(), items.size() - captured, dir.c_str(), kCaptureManifest);
+    if (keep != nullptr) *keep = fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
     return CaptureResult::kDone;
 }
 

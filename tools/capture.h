@@ -55,8 +55,11 @@ struct NodeCopy {
 NodeCopy CopyNode(const char *devicePath);
 
 // Captures into dir. progress: write "capture: N of M items" to stderr as
-// the items are done. A summary line goes to stdout; errors to stderr.
-CaptureResult CaptureDevice(const std::string &dir, bool progress);
+// the items are done. A summary line goes to stdout; errors to stderr. With
+// keep, a capture that is done leaves in *keep a descriptor of the folder it
+// wrote (the caller closes it), or -1 when none could be had, so that what
+// follows writes into that very folder, not whatever its path names later.
+CaptureResult CaptureDevice(const std::string &dir, bool progress, int *keep = nullptr);
 
 // For a stop signal's thread that ends the process: removes the temporary
 // file of a manifest under way and keeps any manifest from being put in place

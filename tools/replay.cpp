@@ -88,6 +88,7 @@ bool ReadTree(int fd, const std::string &prefix, std::vector<StartEntry> &out, s
         close(fd);
         return false;
     }
+    rewinddir(folder);  // a duplicate shares its offset with the folder's descriptor
     std::vector<std::string> names;
     while (const dirent *entry = readdir(folder)) {
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
@@ -222,7 +223,7 @@ int ReplaySession(const std::string &dir, const std::string &rootPath, const Rep
                       ") nor a capture (" + kCaptureManifest + ")");
     }
     std::vector<StartEntry> tree;
-    const int top = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int top = source->Duplicate();
     if (top < 0 || !ReadTree(top, "", tree, error, 0)) {
         return refuse(top < 0 ? std::string(std::strerror(errno)) : error);
     }
@@ -234,14 +235,10 @@ int ReplaySession(const std::string &dir, const std::string &rootPath, const Rep
         return kExitCaptureDir;
     }
     std::string why;
-    if (!PrepareEmptyFolder(rootPath, why)) {
+    std::optional<SafeFolder> root = OpenEmptyFolder(rootPath, why);
+    if (!root) {
         PrintError("replay root '" + rootPath + "' " + why);
         return kExitCaptureDir;
-    }
-    std::optional<SafeFolder> root = SafeFolder::Open(rootPath, error);
-    if (!root) {
-        PrintError("cannot open '" + rootPath + "': " + error);
-        return kExitOutput;
     }
     const sigset_t stop = StopSignalSet();
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);

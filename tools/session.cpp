@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <map>
 
 #include "battery_status.h"
@@ -27,8 +26,6 @@
 namespace chargerctl {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 using Clock = long long;  // nanoseconds of CLOCK_MONOTONIC
 
@@ -215,16 +212,6 @@ void ShowProgress(long long elapsedMs, unsigned long long samples,
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
-unsigned long long TreeBytes(const std::string &dir) {
-    unsigned long long total = 0;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::end(it);
-         it.increment(ec)) {
-        if (it->is_regular_file(ec)) total += it->file_size(ec);
-    }
-    return total;
-}
-
 const char *EndedByWord(int signal, bool sizeLimit, bool duration) {
     if (signal != 0) return "signal";
     if (sizeLimit) return "size limit";
@@ -275,7 +262,10 @@ int RecordSession(const std::string &dir, const RecordPlan &plan) {
     // From here a stop signal ends the session after the sample being taken.
     const sigset_t stop = StopSignalSet();
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);
-    switch (CaptureDevice(dir, plan.progress)) {
+    // The logs and the manifest go into the folder the capture wrote, through
+    // its descriptor: a folder put in DIR's place meanwhile gets nothing.
+    int kept = -1;
+    switch (CaptureDevice(dir, plan.progress, &kept)) {
         case CaptureResult::kDone:
             break;
         case CaptureResult::kRefusedDir:
@@ -284,12 +274,11 @@ int RecordSession(const std::string &dir, const RecordPlan &plan) {
             return kExitOutput;
     }
     const std::string startTime = LocalTimestamp();
-    std::string error;
-    std::optional<SafeFolder> folder = SafeFolder::Open(dir, error);
-    if (!folder) {
-        PrintError("cannot open '" + dir + "': " + error);
+    if (kept < 0) {
+        PrintError("cannot open '" + dir + "': " + std::strerror(errno));
         return kExitOutput;
     }
+    std::optional<SafeFolder> folder = SafeFolder::Adopt(kept, dir);
     auto cannotWrite = [&dir](const char *file) {
         PrintError("cannot write '" + dir + "/" + file + "': " + std::strerror(errno));
         return kExitOutput;
@@ -320,7 +309,7 @@ int RecordSession(const std::string &dir, const RecordPlan &plan) {
     if (!WriteAll(nodesFd, kNodeLogHeader)) return cannotWrite(kNodeLog);
     if (!WriteAll(scenesFd, header)) return cannotWrite(kSceneLog);
     // The capture and the two headers.
-    unsigned long long written = TreeBytes(dir);
+    unsigned long long written = folder->TreeBytes();
     unsigned long long sampleBytes = 0;  // of every sample
     size_t largestSample = 0;
 

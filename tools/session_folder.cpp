@@ -69,6 +69,40 @@ SafeFolder::~SafeFolder() {
     if (fd_ >= 0) close(fd_);
 }
 
+int SafeFolder::Duplicate() const { return fcntl(fd_, F_DUPFD_CLOEXEC, 0); }
+
+namespace {
+
+unsigned long long BytesBelow(int fd, int depth) {
+    DIR *folder = fdopendir(fd);
+    if (folder == nullptr) {
+        close(fd);
+        return 0;
+    }
+    rewinddir(folder);  // a duplicate shares its offset with the folder's descriptor
+    unsigned long long total = 0;
+    while (const dirent *entry = readdir(folder)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+        struct stat st {};
+        if (fstatat(dirfd(folder), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISREG(st.st_mode)) {
+            total += static_cast<unsigned long long>(st.st_size);
+        } else if (S_ISDIR(st.st_mode) && depth < 64) {
+            const int child = openat(dirfd(folder), entry->d_name, kDirFlags);
+            if (child >= 0) total += BytesBelow(child, depth + 1);
+        }
+    }
+    closedir(folder);
+    return total;
+}
+
+}  // namespace
+
+unsigned long long SafeFolder::TreeBytes() const {
+    const int fd = Duplicate();
+    return fd < 0 ? 0 : BytesBelow(fd, 0);
+}
+
 int SafeFolder::OpenParent(std::string_view relative, bool create, std::string &name) const {
     if (!IsPlainRelativePath(relative)) {
         errno = EINVAL;
@@ -225,38 +259,51 @@ SafeFolder::Entry SafeFolder::Look(std::string_view relative, std::string *bytes
     return entry;
 }
 
-bool PrepareEmptyFolder(const std::string &path, std::string &why) {
+std::optional<SafeFolder> OpenEmptyFolder(const std::string &path, std::string &why) {
     struct stat st {};
     if (lstat(path.c_str(), &st) != 0) {
         if (errno != ENOENT) {
             why = std::string("cannot be read: ") + std::strerror(errno);
-            return false;
+            return std::nullopt;
         }
         if (mkdir(path.c_str(), 0755) != 0) {
             why = std::string("cannot be made: ") + std::strerror(errno);
-            return false;
+            return std::nullopt;
         }
-        return true;
-    }
-    if (!S_ISDIR(st.st_mode)) {
+    } else if (!S_ISDIR(st.st_mode)) {
         why = S_ISLNK(st.st_mode) ? "is a link" : "exists and is not a directory";
-        return false;
+        return std::nullopt;
     }
-    DIR *folder = opendir(path.c_str());
-    if (folder == nullptr) {
+    // Whatever stood at path a moment ago, from here on only this folder counts.
+    const int fd = open(path.c_str(), kDirFlags);
+    if (fd < 0) {
+        why = errno == ELOOP || errno == ENOTDIR
+                  ? std::string("is a link")
+                  : std::string("cannot be read: ") + std::strerror(errno);
+        return std::nullopt;
+    }
+    SafeFolder folder = SafeFolder::Adopt(fd, path);
+    const int listing = folder.Duplicate();
+    DIR *entries = listing >= 0 ? fdopendir(listing) : nullptr;
+    if (entries == nullptr) {
         why = std::string("cannot be read: ") + std::strerror(errno);
-        return false;
+        if (listing >= 0) close(listing);
+        return std::nullopt;
     }
+    rewinddir(entries);
     bool empty = true;
-    while (const dirent *entry = readdir(folder)) {
+    while (const dirent *entry = readdir(entries)) {
         if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
             empty = false;
             break;
         }
     }
-    closedir(folder);
-    if (!empty) why = "exists and is not empty";
-    return empty;
+    closedir(entries);
+    if (!empty) {
+        why = "exists and is not empty";
+        return std::nullopt;
+    }
+    return folder;
 }
 
 bool PathWithin(const std::string &path, const std::string &folder) {

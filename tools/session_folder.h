@@ -23,6 +23,8 @@ class SafeFolder {
     // Opens path as a directory; a link at path is refused. Empty on failure,
     // with the system's message in error.
     static std::optional<SafeFolder> Open(const std::string &path, std::string &error);
+    // The folder of a directory descriptor that the caller hands over.
+    static SafeFolder Adopt(int fd, std::string path) { return SafeFolder(fd, std::move(path)); }
 
     SafeFolder(SafeFolder &&other) noexcept;
     SafeFolder &operator=(SafeFolder &&) = delete;
@@ -30,6 +32,12 @@ class SafeFolder {
     ~SafeFolder();
 
     const std::string &path() const { return path_; }
+
+    // A new descriptor of the folder (the caller closes it); -1 with errno set.
+    int Duplicate() const;
+
+    // The bytes of every regular file below the folder, no link followed.
+    unsigned long long TreeBytes() const;
 
     // A descriptor of the folder that holds relative's last component (the
     // caller closes it), its folders made first when create is set; name
@@ -59,10 +67,11 @@ class SafeFolder {
     std::string path_;
 };
 
-// A folder that the user names for new contents: made when it does not
-// exist (its parent must), else it must be an empty folder. False with the
-// reason ("exists and is not empty", ...) in why.
-bool PrepareEmptyFolder(const std::string &path, std::string &why);
+// A folder that the user names for new contents, opened: made when it does
+// not exist (its parent must), else it must be an empty folder and no link;
+// the folder checked is the one opened. Empty with the reason ("exists and is
+// not empty", ...) in why.
+std::optional<SafeFolder> OpenEmptyFolder(const std::string &path, std::string &why);
 
 // Whether path lies in folder (both made absolute, links of existing parts
 // resolved).
