@@ -8,6 +8,10 @@ namespace chargerctl {
 namespace {
 const JsonValue kNullValue;
 constexpr int kMaxDepth = 64;
+// The most values one text may hold: each takes about a hundred bytes of
+// tree, so a text of small items costs some fifty times its size. The
+// manifests hold a few thousand.
+constexpr size_t kMaxValues = 1 << 20;
 }  // namespace
 
 const JsonValue &JsonValue::operator[](std::string_view name) const {
@@ -55,6 +59,7 @@ class JsonParser {
 
     bool Value(JsonValue &out, int depth) {
         if (depth > kMaxDepth) return Fail("nested too deep");
+        if (++values_ > kMaxValues) return Fail("more than 1048576 values");
         if (at_ >= text_.size()) return Fail("the text ends where a value is due");
         switch (text_[at_]) {
             case '{':
@@ -144,6 +149,36 @@ class JsonParser {
         }
     }
 
+    // The rest of a UTF-8 sequence whose first byte, lead, was just read:
+    // appended when it is a shortest form of a scalar value (no surrogate,
+    // nothing past U+10FFFF).
+    bool Utf8Sequence(unsigned char lead, std::string &out) {
+        size_t more = 0;
+        unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            more = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            more = 2;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            more = 3;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        } else {
+            return false;
+        }
+        if (text_.size() - at_ < more) return false;
+        for (size_t i = 0; i < more; ++i) {
+            const auto b = static_cast<unsigned char>(text_[at_ + i]);
+            if (b < (i == 0 ? low : 0x80) || b > (i == 0 ? high : 0xBF)) return false;
+        }
+        out += static_cast<char>(lead);
+        out.append(text_.substr(at_, more));
+        at_ += more;
+        return true;
+    }
+
     bool String(std::string &out) {
         ++at_;  // the opening quote
         for (;;) {
@@ -151,6 +186,10 @@ class JsonParser {
             const unsigned char c = static_cast<unsigned char>(text_[at_++]);
             if (c == '"') return true;
             if (c < 0x20) return Fail("a control character inside a string");
+            if (c >= 0x80) {
+                if (!Utf8Sequence(c, out)) return Fail("a string that is not UTF-8");
+                continue;
+            }
             if (c != '\\') {
                 out += static_cast<char>(c);
                 continue;
@@ -255,6 +294,7 @@ class JsonParser {
 
     std::string_view text_;
     size_t at_ = 0;
+    size_t values_ = 0;
     const char *error_ = "";
 };
 

@@ -42,7 +42,8 @@ class JsonValue {
 };
 
 // Parses the whole text; false with error ("offset N: ...") for anything
-// that is not one JSON value, a repeated member or nesting deeper than 64.
+// that is not one JSON value in UTF-8, a repeated member, nesting deeper than
+// 64, a number a double cannot hold, or more than 1048576 values.
 bool ParseJson(std::string_view text, JsonValue &out, std::string &error);
 
 }  // namespace chargerctl
