@@ -7,17 +7,10 @@
 #include <iterator>
 #include <system_error>
 
-#include "sim/world/soh_service.h"
-
 namespace fs = std::filesystem;
 
 namespace sim_world {
 namespace {
-
-// Where a program built from Android.bp finds the phone it ships as data,
-// relative to its own folder: a test's data lies beside it, a fuzzer's
-// below data/.
-constexpr const char *kInstalledPhones[] = {"sim/phone", "data/sim/phone"};
 
 std::string ReadHostFile(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
@@ -40,6 +33,10 @@ fs::path StagedPhone() {
 #ifdef SIM_PHONE_ROOT
     return SIM_PHONE_ROOT;
 #else
+    // Where a program built from Android.bp finds the phone it ships as data,
+    // relative to its own folder: a test's data lies beside it, a fuzzer's
+    // below data/.
+    static constexpr const char *kInstalledPhones[] = {"sim/phone", "data/sim/phone"};
     std::error_code ec;
     const fs::path program = fs::read_symlink("/proc/self/exe", ec);
     if (ec) return {};

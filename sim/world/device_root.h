@@ -14,6 +14,9 @@
 
 namespace sim_world {
 
+// The state-of-health service's values file, relative to the device root.
+inline constexpr char kSohValuesFile[] = "soh/values";
+
 // Where scratch folders go: a device has no /tmp.
 std::filesystem::path TempFolder();
 

@@ -45,10 +45,11 @@
 #include <string>
 #include <vector>
 
+#include "sim/world/device_root.h"
+
 namespace sim_world {
 
-// The values file, relative to the device root, and the most of it that is read.
-inline constexpr char kSohValuesFile[] = "soh/values";
+// The most of the values file (kSohValuesFile below a device root) that is read.
 inline constexpr size_t kMaxValuesFileSize = 64 * 1024;
 
 class SohService : public android::BBinder {
