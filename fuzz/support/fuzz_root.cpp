@@ -16,10 +16,8 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 
 #include <android/log.h>
 
@@ -47,18 +45,11 @@ std::set<std::string> gChanged;
 // The state-of-health service, answering as the input of the call says.
 android::sp<sim_world::SohService> gService;
 
-std::string ReadFile(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 void Stage(Copy *copy, const char *tag, bool running) {
     Require(copy->root.Create(tag) && copy->root.CopyPhone());
     if (running) Require(copy->root.SetProperty(kv::kSohServiceProperty, kv::kSohRunning));
     for (const fs::directory_entry &e : fs::recursive_directory_iterator(copy->root.Path())) {
-        if (e.is_regular_file()) copy->files[e.path().string()] = ReadFile(e.path());
+        if (e.is_regular_file()) copy->files[e.path().string()] = sim_world::ReadHostFile(e.path());
     }
 }
 

@@ -10,14 +10,6 @@
 namespace fs = std::filesystem;
 
 namespace sim_world {
-namespace {
-
-std::string ReadHostFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-}  // namespace
 
 fs::path TempFolder() {
 #ifdef __BIONIC__
@@ -46,6 +38,11 @@ fs::path StagedPhone() {
     }
     return {};
 #endif
+}
+
+std::string ReadHostFile(const fs::path &path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 bool WriteHostFile(const std::string &path, std::string_view bytes) {

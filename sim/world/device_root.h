@@ -67,5 +67,7 @@ class DeviceRoot {
 
 // Writes bytes to a host path, creating its folders.
 bool WriteHostFile(const std::string &path, std::string_view bytes);
+// The bytes of a host file, exactly; empty when it cannot be opened.
+std::string ReadHostFile(const std::filesystem::path &path);
 
 }  // namespace sim_world
