@@ -41,23 +41,29 @@ enum class KvSceneId : int32_t {
 
 constexpr int32_t KvIdNumber(KvSceneId id) { return static_cast<int32_t>(id); }
 
-// How the read entry point answers a scene id.
-enum class KvReadRoute : uint8_t {
-    kNone,             // no read case: 0, buffer untouched
-    kDirect,           // one node, one property, or a node after a fallback
-    kChargerStatus,    // charger, adapter and wireless-transmitter status
-    kBatteryIdentity,  // cycle counts, serial numbers, board state
-    kTestResult,       // running-test results and the charge-mode table
-    kStateOfHealth,    // answered by the state-of-health service or its defaults
-    kAlias,            // read as another scene (readAs)
-};
+// How the read entry point answers a scene id, and the word chargerctl shows:
+//   X(value, word)
+// clang-format off
+#define KV_READ_ROUTES(X) \
+    X(kNone,            "none")             /* no read case: 0, buffer untouched */ \
+    X(kDirect,          "node")             /* one node, one property, or a node after a fallback */ \
+    X(kChargerStatus,   "charger-status")   /* charger, adapter and wireless-transmitter status */ \
+    X(kBatteryIdentity, "battery-identity") /* cycle counts, serial numbers, board state */ \
+    X(kTestResult,      "test-result")      /* running-test results and the charge-mode table */ \
+    X(kStateOfHealth,   "soh-service")      /* answered by the state-of-health service or its defaults */ \
+    X(kAlias,           "as")               /* read as another scene (readAs) */
 
-// How the write dispatch treats a scene id's value text.
-enum class KvWriteFamily : uint8_t {
-    kNoHandler,  // integer-valued, without a handler
-    kInteger,    // value converted to an int, then written
-    kText,       // value text handed over unchanged
-};
+// How the write dispatch treats a scene id's value text, and its word.
+#define KV_WRITE_FAMILIES(X) \
+    X(kNoHandler, "none")    /* integer-valued, without a handler */ \
+    X(kInteger,   "integer") /* value converted to an int, then written */ \
+    X(kText,      "text")    /* value text handed over unchanged */
+// clang-format on
+
+#define KV_ENUM_VALUE(value, word) value,
+enum class KvReadRoute : uint8_t { KV_READ_ROUTES(KV_ENUM_VALUE) };
+enum class KvWriteFamily : uint8_t { KV_WRITE_FAMILIES(KV_ENUM_VALUE) };
+#undef KV_ENUM_VALUE
 
 struct KvSceneRoute {
     int32_t id;
@@ -90,29 +96,19 @@ constexpr const char *WordOf(const EnumWord<Enum> (&words)[N], Enum value) {
     return i < N ? words[i].word : "?";
 }
 
-// The read routes as chargerctl shows them.
 inline constexpr EnumWord<KvReadRoute> kReadRouteWords[] = {
-    {KvReadRoute::kNone, "none"},
-    {KvReadRoute::kDirect, "node"},
-    {KvReadRoute::kChargerStatus, "charger-status"},
-    {KvReadRoute::kBatteryIdentity, "battery-identity"},
-    {KvReadRoute::kTestResult, "test-result"},
-    {KvReadRoute::kStateOfHealth, "soh-service"},
-    {KvReadRoute::kAlias, "as"},
+#define KV_ROUTE_WORD(value, word) {KvReadRoute::value, word},
+    KV_READ_ROUTES(KV_ROUTE_WORD)
+#undef KV_ROUTE_WORD
 };
-static_assert(WordsIndexedByValue(kReadRouteWords) &&
-              sizeof(kReadRouteWords) / sizeof(kReadRouteWords[0]) ==
-                  static_cast<size_t>(KvReadRoute::kAlias) + 1);
+static_assert(WordsIndexedByValue(kReadRouteWords));
 
-// The write families as chargerctl shows them.
 inline constexpr EnumWord<KvWriteFamily> kWriteFamilyWords[] = {
-    {KvWriteFamily::kNoHandler, "none"},
-    {KvWriteFamily::kInteger, "integer"},
-    {KvWriteFamily::kText, "text"},
+#define KV_FAMILY_WORD(value, word) {KvWriteFamily::value, word},
+    KV_WRITE_FAMILIES(KV_FAMILY_WORD)
+#undef KV_FAMILY_WORD
 };
-static_assert(WordsIndexedByValue(kWriteFamilyWords) &&
-              sizeof(kWriteFamilyWords) / sizeof(kWriteFamilyWords[0]) ==
-                  static_cast<size_t>(KvWriteFamily::kText) + 1);
+static_assert(WordsIndexedByValue(kWriteFamilyWords));
 
 constexpr const char *WordOf(KvReadRoute route) { return WordOf(kReadRouteWords, route); }
 constexpr const char *WordOf(KvWriteFamily family) { return WordOf(kWriteFamilyWords, family); }

@@ -21,6 +21,7 @@
 
 #include <android/log.h>
 
+#include "catalog/nodes.h"
 #include "catalog/sources.h"
 #include "charger_interface.h"
 #include "sim/world/device_root.h"
@@ -41,6 +42,9 @@ Copy gCopies[2];  // [0] service stopped, [1] running
 // The copy of the call that runs, or null between calls; the paths changed.
 const Copy *gActive = nullptr;
 std::set<std::string> gChanged;
+// Set when a call may have left the library in hiz: "hiz" sets its
+// process-wide state, then writes the charge-path switch.
+bool gMayBeInHiz = false;
 
 // The state-of-health service, answering as the input of the call says.
 android::sp<sim_world::SohService> gService;
@@ -78,6 +82,8 @@ void Changing(const std::string &path) {
     Require(path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
             path[root.size()] == '/' && path.find("/..") == std::string::npos);
     gChanged.insert(path);
+    const std::string sw = root + kv::NodePath(KvNode::kEnableCharger);
+    if (path.compare(0, sw.size(), sw) == 0) gMayBeInHiz = true;
 }
 
 bool Writes(int flags) { return (flags & (O_ACCMODE | O_CREAT | O_TRUNC)) != O_RDONLY; }
@@ -119,10 +125,14 @@ Call::Call(bool serviceRunning, std::optional<std::string> serviceReply, bool fa
     gService->status = failTransaction ? android::UNKNOWN_ERROR : android::OK;
     gActive = &gCopies[serviceRunning ? 1 : 0];
     gActive->root.Use();
-    // Out of hiz, as the phone starts: the library's process-wide hiz state
-    // is reset through its own write (its pause returns at once here), and
-    // the nodes it writes are put back with the others when the call ends.
-    KvCommSetPowerState("hiz", "0");
+    // Out of hiz, as the phone starts: after a call that may have entered it,
+    // the library's process-wide hiz state is reset through its own write
+    // (its pause returns at once here); the nodes it writes are put back with
+    // the others when this call ends.
+    if (gMayBeInHiz) {
+        KvCommSetPowerState("hiz", "0");
+        gMayBeInHiz = false;
+    }
 }
 
 Call::~Call() {
