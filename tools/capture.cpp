@@ -661,6 +661,17 @@ void AbandonCaptureForExit() {
     if (gManifestTemporary[0] != '\0') unlinkat(gManifestFolder, gManifestTemporary, 0);
 }
 
+NodeCopy CopyNode(const char *devicePath) {
+    NodeRead read = ReadNode(devicePath);
+    NodeCopy copy;
+    copy.read = read.reason == Reason::kNone;
+    copy.standIn = !copy.read && read.standIn;
+    copy.bytes = std::move(read.bytes);
+    copy.reason = ReasonText(read.reason);
+    copy.error = std::move(read.error);
+    return copy;
+}
+
 CaptureResult CaptureDevice(const std::string &dir, bool progressShown) {
     const std::optional<std::string> root = SourceRoot();
     const int dirFd = PrepareDir(dir, root);

@@ -42,6 +42,18 @@ enum class CaptureResult {
     kWriteFailed,  // a file of DIR could not be written; DIR holds no manifest
 };
 
+// One node read as a capture reads it: its bytes, or the reason it was not
+// read ("missing", "permission", ...) with the system's message, if any, and
+// whether it stands as an empty folder in a capture.
+struct NodeCopy {
+    bool read = false;
+    bool standIn = false;
+    std::string bytes;
+    std::string reason;
+    std::string error;
+};
+NodeCopy CopyNode(const char *devicePath);
+
 // Captures into dir. progress: write "capture: N of M items" to stderr as
 // the items are done. A summary line goes to stdout; errors to stderr.
 CaptureResult CaptureDevice(const std::string &dir, bool progress);

@@ -18,9 +18,13 @@
 #include "catalog/scenes.h"
 #include "charger_interface.h"
 #include "cli_output.h"
+#include "compare.h"
 #include "csv_chart.h"
+#include "replay.h"
+#include "report_page.h"
 #include "sample_pacer.h"
 #include "scene_forms.h"
+#include "session.h"
 #include "text_forms.h"
 
 namespace chargerctl {
@@ -286,6 +290,39 @@ int RunCapture(const Invocation &inv) {
     return kExitOutput;
 }
 
+int RunRecord(const Invocation &inv) {
+    RecordPlan plan;
+    if (inv.operands.size() > 1) {
+        const std::span<const std::string_view> names(inv.operands.begin() + 1, inv.operands.end());
+        if (int rc = ResolveScenes(names, Direction::kRead, plan.scenes); rc != kExitOk) return rc;
+    } else {
+        plan.scenes = StatusReportScenes();
+    }
+    plan.intervalMs = inv.intervalMs.value_or(kDefaultIntervalMs);
+    plan.count = inv.count;
+    plan.durationMs = inv.durationMs;
+    plan.maxBytes = inv.maxBytes.value_or(kDefaultMaxSessionBytes);
+    plan.progress = isatty(STDERR_FILENO) == 1;
+    return RecordSession(std::string(inv.operands[0]), plan);
+}
+
+int RunReplay(const Invocation &inv) {
+    ReplayPlan plan;
+    plan.speedMilli = inv.speedMilli.value_or(1000);
+    plan.loop = inv.loop;
+    return ReplaySession(std::string(inv.operands[0]), std::string(*inv.into), plan);
+}
+
+int RunCompare(const Invocation &inv) {
+    return CompareDirs(std::vector<std::string>(inv.operands.begin(), inv.operands.end()),
+                       inv.json);
+}
+
+int RunReport(const Invocation &inv) {
+    return WriteReport(std::vector<std::string>(inv.operands.begin(), inv.operands.end()),
+                       inv.output);
+}
+
 int RunScenes(const Invocation & /*inv*/) {
     Print(SceneTable());
     return kExitOk;
@@ -377,6 +414,16 @@ constexpr Command kCommands[] = {
      RunWatch},
     {"capture", "DIR", "copy what the library reads into DIR, a replayable root", kCaptureHelp, 1,
      1, kDeviceOptions, RunCapture},
+    {"record", "DIR [SCENE...] [--interval S] [--count N|--duration D] [--max-size SIZE]",
+     "record a session: the start state, then each change over time", kRecordHelp, 1, SIZE_MAX,
+     kPaceOptions | kRecordOptions | kDeviceOptions, RunRecord},
+    {"replay", "DIR --into ROOT [--speed N] [--loop]",
+     "play a recorded session back into ROOT, a device root", kReplayHelp, 1, 1, kReplayOptions,
+     RunReplay},
+    {"compare", "A B [C...] [--json]", "captures or sessions side by side, what differs marked",
+     kCompareHelp, 2, SIZE_MAX, kJsonOption, RunCompare},
+    {"report", "DIR... [-o FILE.html]", "one self-contained HTML page of recorded sessions",
+     kReportHelp, 1, SIZE_MAX, kOutputOption, RunReport},
     {"scenes", "", "list the scene table with read routes and write families",
      "Lists the scene table in stored order: position, id, name, read route (\"as OTHER\n"
      "(ID)\" for a scene read as another one) and write family.\n",

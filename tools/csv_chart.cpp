@@ -660,4 +660,18 @@ CsvChart ChartFromWatchCsv(std::string_view csv) {
     return {SvgWriter(run).Write(), {}};
 }
 
+std::string ReadWatchTable(std::string_view csv, WatchTable &table) {
+    table = {};
+    Run run;
+    if (std::string error = ReadRun(csv, run); !error.empty()) return error;
+    CsvReader reader(csv);
+    std::vector<std::string> fields;
+    size_t line = 0;
+    std::string error;
+    reader.Next(table.header, line, error);
+    while (reader.Next(fields, line, error)) table.rows.push_back(fields);
+    table.seconds = std::move(run.seconds);
+    return error;
+}
+
 }  // namespace chargerctl

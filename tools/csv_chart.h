@@ -37,6 +37,17 @@ struct CsvChart {
 // no SVG.
 CsvChart ChartFromWatchCsv(std::string_view csv);
 
+// The cells of a watch --csv output as the chart reads them: the header's
+// names (time, elapsed_s, then the scenes) and each row's fields, with the
+// elapsed seconds of each row. The error, as ChartFromWatchCsv words it, or
+// empty.
+struct WatchTable {
+    std::vector<std::string> header;
+    std::vector<std::vector<std::string>> rows;
+    std::vector<double> seconds;
+};
+std::string ReadWatchTable(std::string_view csv, WatchTable &table);
+
 // The parts, exposed for the tests.
 // Round tick values from lo to hi: a step of 1, 2 or 5 times a power of ten,
 // the first tick at or below lo and the last at or above hi, about five
