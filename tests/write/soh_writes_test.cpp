@@ -68,9 +68,7 @@ class WriteSohTest : public charger_test::DeviceRootTest {
         if (s == kNotStart || s == kNotFound) return nullptr;
         android::sp<SohService> service = SohService::Scripted();
         if (s == kFailing) service->status = android::UNKNOWN_ERROR;
-        EXPECT_EQ(
-            android::defaultServiceManager()->addService(android::String16("soh.service"), service),
-            android::OK);
+        EXPECT_EQ(sim_world::RegisterSohService(service), android::OK);
         return service;
     }
 };

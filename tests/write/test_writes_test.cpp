@@ -119,9 +119,7 @@ class TestWritesTest : public charger_test::DeviceRootTest {
         if (state == Soh::kNoService) return nullptr;
         android::sp<sim_world::SohService> service = sim_world::SohService::Scripted();
         if (state == Soh::kRefuses) service->status = android::UNKNOWN_ERROR;
-        EXPECT_EQ(
-            android::defaultServiceManager()->addService(android::String16("soh.service"), service),
-            android::OK);
+        EXPECT_EQ(sim_world::RegisterSohService(service), android::OK);
         return service;
     }
 
