@@ -774,9 +774,9 @@ SEC_INLINE Step ScanOne(ScanSource *stream, ScanDirective *conv, const unsigned 
 // conversions, need no decoding and no dispatch on the letter: the directive
 // is what ResetDirective and DecodeFlags leave for them, and the field is
 // the one ScanOne takes. Through DecodeFlags and ScanOne instead, the paired
-// benchmark's rows took 32.2 ns instead of 14.5 for "%s %s" (0.87 of the C
-// library's time instead of 0.39) and 27.7 instead of 17.3 for "%d %d %d",
-// in runs side by side.
+// benchmark's rows took 18.3 ns instead of 13.0 for "%s %s" (0.51 of the C
+// library's time instead of 0.36) and 27.4 instead of 16.7 for "%d %d %d"
+// (0.42 instead of 0.26), in runs side by side.
 template <bool kFile, unsigned char kLetter>
 SEC_INLINE Step ScanPlain(ScanSource *stream, ScanDirective *conv, const unsigned char **format,
                           va_list *ap, Run *run) {
