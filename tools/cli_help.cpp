@@ -28,12 +28,14 @@ constexpr std::string_view kExitStatusHelp =
     "  6  the state-of-health service could not be registered\n"
     "  7  plot: the input cannot be read or is not watch --csv output; watch --svg:\n"
     "     the samples cannot be charted\n"
-    "  8  capture: DIR exists and is not an empty directory, cannot be made, or lies in\n"
-    "     the device root; nothing was read (a file of DIR that cannot be written is\n"
-    "     status 5, and DIR then holds no capture.json)\n"
-    "  130, 143  get, dump, status and watch: ended by SIGINT (Ctrl-C) or SIGTERM (128 +\n"
-    "     the signal's number), at once, even in a read that blocks; what was printed\n"
-    "     before is whole lines\n";
+    "  8  capture: DIR exists and is not an empty directory, cannot be made, lies in\n"
+    "     the device root, is a symbolic link, belongs to another user, or may be\n"
+    "     written by others and has no sticky bit; nothing was read (a file of DIR that\n"
+    "     cannot be written is status 5, and DIR then holds no capture.json)\n"
+    "  130, 143  get, dump, status, watch, plot and capture: ended by SIGINT (Ctrl-C) or\n"
+    "     SIGTERM (128 + the signal's number), at once, even in a read that blocks; what\n"
+    "     was printed before is whole lines; plot leaves the chart's file whole, the one\n"
+    "     before or the new one; capture leaves no capture.json, or a whole one\n";
 
 constexpr std::string_view kOptionsHelp =
     "Options:\n"

@@ -1,5 +1,6 @@
 #include "commands.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -243,6 +244,10 @@ bool ReadAll(std::string_view input, std::string &text, std::string &error) {
 }
 
 int RunPlot(const Invocation &inv) {
+    // SIGINT and SIGTERM end it at once, even in a read that blocks, and
+    // leave the chart's file as it was: whole or not there, never a part or
+    // a temporary file.
+    EndOnStopSignalsAfter(DropReplacementForExit);
     const std::string_view input = inv.operands.empty() ? "-" : inv.operands.front();
     const std::string name = input == "-" ? "standard input" : "'" + std::string(input) + "'";
     std::string csv, error;
@@ -265,6 +270,11 @@ int RunPlot(const Invocation &inv) {
 }
 
 int RunCapture(const Invocation &inv) {
+    // SIGINT and SIGTERM end it at once (130, 143) with no manifest, or a
+    // whole one; a file-size limit fails the write at hand (EFBIG) instead of
+    // ending the process in the middle of a file.
+    EndOnStopSignalsAfter(AbandonCaptureForExit);
+    signal(SIGXFSZ, SIG_IGN);
     switch (CaptureDevice(std::string(inv.operands[0]), isatty(STDERR_FILENO) == 1)) {
         case CaptureResult::kDone:
             return kExitOk;
@@ -389,7 +399,13 @@ constexpr Command kCommands[] = {
      "the unit of its status figure (vbat in V, ibat in A, batt_temp in \u00b0C, ...). A\n"
      "failed read (an empty cell) or a value that is not a number breaks the line. An\n"
      "input that is not watch --csv output, or that cannot be read, is refused with the\n"
-     "reason (the line at fault) and exit status 7, and nothing is written.\n"
+     "reason (the line at fault) and exit status 7, and nothing is written: so is a\n"
+     "header of more scenes than the chart's panels can hold (201). Each panel's line\n"
+     "is thinned to the plot's width, keeping each pixel column's least and greatest\n"
+     "values, so a chart of any number of rows stays of a size to draw. SIGINT and\n"
+     "SIGTERM end plot at once with exit status 130 or 143; the chart's file is then\n"
+     "the one before or the whole new chart, never a part, and no temporary file is\n"
+     "left.\n"
      "\n"
      "  -o, --output SVG  write the chart to the file SVG instead (\"-\": standard\n"
      "                    output); the file is replaced whole once the chart is\n"
