@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/scene_table.h"
+#include "catalog/scenes.h"
 
 namespace chargerctl {
 
