@@ -24,6 +24,7 @@
 #include "charger_bounded.h"
 #include "charger_interface.h"
 #include "charger_version.h"
+#include "node_policy.h"
 #include "sample_pacer.h"
 #include "soh_service.h"
 #include "text_forms.h"
@@ -92,8 +93,9 @@ struct Item {
     ItemKind kind;
     std::string subject;  // the device path, record id, property name or scene name
     Reason reason = Reason::kNone;
-    std::string error;  // the system's message for a failed read, if any
-    std::string file;   // below DIR: what holds the item, or its stand-in
+    std::string error;         // the system's message for a failed read, if any
+    std::string file;          // below DIR: what holds the item, or its stand-in
+    std::string resolvedPath;  // a node's real path on the device, where it exists
     size_t size = 0;
     bool standIn = false;
 };
@@ -346,6 +348,9 @@ bool CaptureNodes(const CaptureFolder &out, Progress &progress, std::vector<Item
     for (const kv::NodeRow &row : kv::kNodeRows) {
         if (!kv::Readable(row.direction)) continue;
         Item item(ItemKind::kNode, row.path);
+        bool exists = false;
+        std::string real = ResolveBelowRoot(SourceRoot().value_or("/"), row.path, &exists);
+        if (exists) item.resolvedPath = std::move(real);
         NodeRead read = ReadNode(row.path);
         const std::string file = std::string(row.path).substr(1);
         if (read.reason == Reason::kNone) {
@@ -465,6 +470,9 @@ std::string ItemJson(const Item &item) {
     switch (item.kind) {
         case ItemKind::kNode:
             json += "\"path\": " + JsonString(item.subject);
+            if (!item.resolvedPath.empty()) {
+                json += ", \"resolved_path\": " + JsonString(item.resolvedPath);
+            }
             break;
         case ItemKind::kOemInfo:
             json += "\"record\": " + item.subject;

@@ -9,6 +9,7 @@
 #include "cli_help.h"
 #include "cli_output.h"
 #include "commands.h"
+#include "node_policy.h"
 
 namespace chargerctl {
 namespace {
@@ -60,6 +61,9 @@ enum LongOnly : int {
     kOptInterval,
     kOptCount,
     kOptSvg,
+    kOptSepolicy,
+    kOptDomain,
+    kOptInitRc,
 };
 
 constexpr option kLongOptions[] = {
@@ -75,6 +79,9 @@ constexpr option kLongOptions[] = {
     {"count", required_argument, nullptr, kOptCount},
     {"output", required_argument, nullptr, 'o'},
     {"svg", required_argument, nullptr, kOptSvg},
+    {"sepolicy", no_argument, nullptr, kOptSepolicy},
+    {"domain", required_argument, nullptr, kOptDomain},
+    {"init-rc", no_argument, nullptr, kOptInitRc},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -92,6 +99,9 @@ std::string MissingValue(int option) {
             return "option --output needs a file name, or - for standard output";
         case kOptSvg:
             return "option --svg needs a file name";
+        case kOptDomain:
+            return "option --domain needs an SELinux domain name: a letter, then letters, digits "
+                   "or '_'";
         default:
             return "option '-" + std::string(1, static_cast<char>(option)) + "' needs a value";
     }
@@ -170,6 +180,16 @@ std::optional<std::string> ParseArguments(std::span<char *const> args, Invocatio
                 if (value.empty() || value == "-") return MissingValue(kOptSvg);
                 inv.svg = value;
                 break;
+            case kOptSepolicy:
+                inv.sepolicy = true;
+                break;
+            case kOptDomain:
+                if (!ValidSelinuxName(value)) return MissingValue(kOptDomain);
+                inv.domain = value;
+                break;
+            case kOptInitRc:
+                inv.initRc = true;
+                break;
             case ':':
                 return MissingValue(optopt);
             default: {
@@ -213,6 +233,9 @@ std::optional<std::string> CheckOperands(const Invocation &inv) {
         {inv.sohService, "--soh-service", kDeviceOptions},
         {inv.output.has_value(), "--output", kOutputOption},
         {inv.svg.has_value(), "--svg", kSvgOption},
+        {inv.sepolicy, "--sepolicy", kPolicyOptions},
+        {inv.domain.has_value(), "--domain", kPolicyOptions},
+        {inv.initRc, "--init-rc", kPolicyOptions},
     };
     for (const OptionUse &use : uses) {
         if (use.given && (command.options & use.needs) == 0) {
@@ -221,6 +244,10 @@ std::optional<std::string> CheckOperands(const Invocation &inv) {
         }
     }
     if (inv.json && inv.csv) return "options --json and --csv exclude each other";
+    if (int(inv.json) + int(inv.sepolicy) + int(inv.initRc) > 1) {
+        return "options --json, --sepolicy and --init-rc exclude each other";
+    }
+    if (inv.domain && !inv.sepolicy) return "option --domain needs --sepolicy";
     if (inv.sohService && !DeviceRootOf(inv)) {
         return "option --soh-service needs a device root (--root DIR or CHARGER_DEVICE_ROOT)";
     }

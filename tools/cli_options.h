@@ -36,6 +36,7 @@ enum CommandOption : unsigned {
     kEndsOnSignal = 1u << 4,   // only reads: SIGINT and SIGTERM end it at once
     kOutputOption = 1u << 5,   // -o, --output
     kSvgOption = 1u << 6,
+    kPolicyOptions = 1u << 7,  // --sepolicy, --domain, --init-rc
 };
 
 struct Command {
@@ -70,6 +71,9 @@ struct Invocation {
     std::optional<unsigned long long> count;
     std::optional<std::string_view> output;  // plot -o: "-" is standard output
     std::optional<std::string_view> svg;     // watch --svg
+    bool sepolicy = false;                   // nodes --sepolicy
+    std::optional<std::string_view> domain;  // nodes --sepolicy --domain
+    bool initRc = false;                     // nodes --init-rc
 };
 
 // Options (getopt_long: short ones combine, long ones take "--name VALUE" or
