@@ -42,7 +42,7 @@ _chargerctl() {
                 COMPREPLY=($(compgen -f -- "$cur"))
                 return
                 ;;
-            --interval | --count)
+            --interval | --count | --domain)
                 return
                 ;;
         esac
@@ -54,7 +54,7 @@ _chargerctl() {
         word=${COMP_WORDS[i]}
         if ((!ended)); then
             case $word in
-                --root | --interval | --count | --svg | --output | -o)
+                --root | --interval | --count | --svg | --output | -o | --domain)
                     [[ ${COMP_WORDS[i + 1]} == "=" ]] && ((i++))
                     ((i++))
                     continue
@@ -81,7 +81,8 @@ _chargerctl() {
                 ;;
         esac
         case $command in
-            get | dump | status | nodes) options+=" --json" ;;
+            get | dump | status) options+=" --json" ;;
+            nodes) options+=" --json --sepolicy --domain --init-rc --root" ;;
             watch) options+=" --json --csv --interval --count --svg" ;;
             plot) options+=" --output" ;;
         esac
