@@ -38,38 +38,31 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Reason {
-    kNone,
-    kMissing,
-    kPermission,
-    kNotRegular,
-    kTooLarge,
-    kReadFailed,
-    kNotStorable,
-    kServiceNotRunning,
-};
+// Why an item was not captured, and the words the manifest gives it.
+// clang-format off
+#define CAPTURE_REASONS(X) \
+    X(kNone,              "")                    \
+    X(kMissing,           "missing")             \
+    X(kPermission,        "permission")          \
+    X(kNotRegular,        "not a regular file")  \
+    X(kTooLarge,          "too large")           \
+    X(kReadFailed,        "read failed")         \
+    X(kNotStorable,       "not storable")        \
+    X(kServiceNotRunning, "service not running")
+// clang-format on
 
-const char *ReasonText(Reason reason) {
-    switch (reason) {
-        case Reason::kNone:
-            return "";
-        case Reason::kMissing:
-            return "missing";
-        case Reason::kPermission:
-            return "permission";
-        case Reason::kNotRegular:
-            return "not a regular file";
-        case Reason::kTooLarge:
-            return "too large";
-        case Reason::kReadFailed:
-            return "read failed";
-        case Reason::kNotStorable:
-            return "not storable";
-        case Reason::kServiceNotRunning:
-            return "service not running";
-    }
-    return "?";
-}
+#define CAPTURE_VALUE(value, word) value,
+enum class Reason { CAPTURE_REASONS(CAPTURE_VALUE) };
+#undef CAPTURE_VALUE
+
+constexpr kv::EnumWord<Reason> kReasonWords[] = {
+#define CAPTURE_WORD(value, word) {Reason::value, word},
+    CAPTURE_REASONS(CAPTURE_WORD)
+#undef CAPTURE_WORD
+};
+static_assert(kv::WordsIndexedByValue(kReasonWords));
+
+const char *ReasonText(Reason reason) { return kv::WordOf(kReasonWords, reason); }
 
 Reason FromErrno(int error) {
     switch (error) {
@@ -86,6 +79,28 @@ Reason FromErrno(int error) {
 
 enum class ItemKind { kNode, kOemInfo, kProperty, kSoh };
 
+// Each kind's word in the manifest, and the key and form of its subject.
+struct KindForm {
+    ItemKind kind;
+    const char *word;
+    const char *subjectKey;
+    bool numeric;  // the subject is a number (a record id), not a string
+};
+constexpr KindForm kKindForms[] = {
+    {ItemKind::kNode, "node", "path", false},
+    {ItemKind::kOemInfo, "oeminfo", "record", true},
+    {ItemKind::kProperty, "property", "name", false},
+    {ItemKind::kSoh, "soh", "scene", false},
+};
+
+constexpr bool KindFormsIndexedByKind() {
+    for (size_t i = 0; i < std::size(kKindForms); ++i) {
+        if (static_cast<size_t>(kKindForms[i].kind) != i) return false;
+    }
+    return std::size(kKindForms) == static_cast<size_t>(ItemKind::kSoh) + 1;
+}
+static_assert(KindFormsIndexedByKind());
+
 // One thing the library reads, and what became of it.
 struct Item {
     Item(ItemKind k, std::string s) : kind(k), subject(std::move(s)) {}
@@ -93,11 +108,12 @@ struct Item {
     ItemKind kind;
     std::string subject;  // the device path, record id, property name or scene name
     Reason reason = Reason::kNone;
-    std::string error;         // the system's message for a failed read, if any
-    std::string file;          // below DIR: what holds the item, or its stand-in
-    std::string resolvedPath;  // a node's real path on the device, where it exists
+    std::string error;  // the system's message for a failed read, if any
+    std::string file;   // below DIR: what holds the item, or its stand-in
     size_t size = 0;
     bool standIn = false;
+    // A node's real path on the device (every link followed), where it exists.
+    std::string resolvedPath;
 };
 
 // The records the library reads, with their sizes.
@@ -451,38 +467,12 @@ bool CaptureSohValues(const CaptureFolder &out, Progress &progress, std::vector<
 
 // ---------------------------------------------------------------- the manifest
 
-const char *KindName(ItemKind kind) {
-    switch (kind) {
-        case ItemKind::kNode:
-            return "node";
-        case ItemKind::kOemInfo:
-            return "oeminfo";
-        case ItemKind::kProperty:
-            return "property";
-        case ItemKind::kSoh:
-            return "soh";
-    }
-    return "?";
-}
-
 std::string ItemJson(const Item &item) {
-    std::string json = "{\"kind\": " + JsonString(KindName(item.kind)) + ", ";
-    switch (item.kind) {
-        case ItemKind::kNode:
-            json += "\"path\": " + JsonString(item.subject);
-            if (!item.resolvedPath.empty()) {
-                json += ", \"resolved_path\": " + JsonString(item.resolvedPath);
-            }
-            break;
-        case ItemKind::kOemInfo:
-            json += "\"record\": " + item.subject;
-            break;
-        case ItemKind::kProperty:
-            json += "\"name\": " + JsonString(item.subject);
-            break;
-        case ItemKind::kSoh:
-            json += "\"scene\": " + JsonString(item.subject);
-            break;
+    const KindForm &form = kKindForms[static_cast<size_t>(item.kind)];
+    std::string json = "{\"kind\": " + JsonString(form.word) + ", \"" + form.subjectKey +
+                       "\": " + (form.numeric ? item.subject : JsonString(item.subject));
+    if (!item.resolvedPath.empty()) {
+        json += ", \"resolved_path\": " + JsonString(item.resolvedPath);
     }
     if (item.reason == Reason::kNone) {
         json += ", \"captured\": true, \"file\": " + JsonString(item.file) +
