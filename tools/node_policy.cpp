@@ -368,9 +368,9 @@ std::string SourceNote(const PlacedNode &node) {
         case PathSource::kManifest:
             return "";
         case PathSource::kFolder:
-            return " (missing: placed in its folder's real folder)";
+            return " (not found: placed in its folder's real folder)";
         case PathSource::kAsNamed:
-            return " (missing, its folder too: labelled as the node list names it)";
+            return " (no real path known: labelled as the node list names it)";
     }
     return "";
 }

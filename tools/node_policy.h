@@ -25,8 +25,8 @@ namespace chargerctl {
 enum class PathSource {
     kResolved,  // the file itself, resolved on the device or below the root
     kManifest,  // a capture's manifest ("resolved_path")
-    kFolder,    // the file is missing; its folder was resolved (or came from the manifest)
-    kAsNamed,   // its folder is missing too: the path as the node list names it
+    kFolder,    // the file is not there; its folder was resolved (or came from the manifest)
+    kAsNamed,   // nor its folder, or a manifest without it: the path as the node list names it
 };
 
 struct PlacedNode {
