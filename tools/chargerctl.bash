@@ -1,7 +1,8 @@
-# bash completion for chargerctl: commands, options, directories for --root
-# and capture, files for plot and the chart options, and scene names: for get
-# and watch the scenes that have a read route, for set the scenes that have a
-# write family. The names come from the scene table of the chargerctl being
+# bash completion for chargerctl: commands, options, directories for --root,
+# --into and the folders of capture, record, replay, compare and report, files
+# for plot and the output options, and scene names: for get, watch and record
+# (after its DIR) the scenes that have a read route, for set the scenes that
+# have a write family. The names come from the scene table of the chargerctl being
 # completed ('chargerctl scenes').
 
 # Scene names of 'chargerctl scenes' whose READ (readable) or WRITE
@@ -34,7 +35,7 @@ _chargerctl() {
     fi
     if [[ $prev == "=" || $cur != -* ]]; then
         case $option in
-            --root)
+            --root | --into)
                 COMPREPLY=($(compgen -d -- "$cur"))
                 return
                 ;;
@@ -42,7 +43,7 @@ _chargerctl() {
                 COMPREPLY=($(compgen -f -- "$cur"))
                 return
                 ;;
-            --interval | --count | --domain)
+            --interval | --count | --duration | --max-size | --speed | --domain)
                 return
                 ;;
         esac
@@ -54,7 +55,8 @@ _chargerctl() {
         word=${COMP_WORDS[i]}
         if ((!ended)); then
             case $word in
-                --root | --interval | --count | --svg | --output | -o | --domain)
+                --root | --interval | --count | --svg | --output | -o | --duration | --max-size | \
+                    --into | --speed | --domain)
                     [[ ${COMP_WORDS[i + 1]} == "=" ]] && ((i++))
                     ((i++))
                     continue
@@ -76,15 +78,17 @@ _chargerctl() {
     if ((!ended)) && [[ $cur == -* ]]; then
         local options="--help --help-all --version"
         case $command in
-            "" | get | set | dump | status | watch | capture)
+            "" | get | set | dump | status | watch | capture | record)
                 options+=" --root --verbose --soh-service"
                 ;;
         esac
         case $command in
-            get | dump | status) options+=" --json" ;;
+            get | dump | status | compare) options+=" --json" ;;
             nodes) options+=" --json --sepolicy --domain --init-rc --root" ;;
             watch) options+=" --json --csv --interval --count --svg" ;;
-            plot) options+=" --output" ;;
+            record) options+=" --interval --count --duration --max-size" ;;
+            replay) options+=" --into --speed --loop" ;;
+            plot | report) options+=" --output" ;;
         esac
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
         return
@@ -92,7 +96,8 @@ _chargerctl() {
 
     case $command in
         "")
-            COMPREPLY=($(compgen -W "get set dump status watch capture scenes nodes plot" -- "$cur"))
+            COMPREPLY=($(compgen -W "get set dump status watch capture record replay compare report \
+                scenes nodes plot" -- "$cur"))
             ;;
         get | watch)
             COMPREPLY=($(compgen -W "$(_chargerctl_scenes "${COMP_WORDS[0]}" readable)" -- "$cur"))
@@ -100,8 +105,19 @@ _chargerctl() {
         plot)
             ((operands == 0)) && COMPREPLY=($(compgen -f -- "$cur"))
             ;;
-        capture)
+        capture | replay)
             ((operands == 0)) && COMPREPLY=($(compgen -d -- "$cur"))
+            ;;
+        record)
+            if ((operands == 0)); then
+                COMPREPLY=($(compgen -d -- "$cur"))
+            else
+                COMPREPLY=($(compgen -W "$(_chargerctl_scenes "${COMP_WORDS[0]}" readable)" \
+                    -- "$cur"))
+            fi
+            ;;
+        compare | report)
+            COMPREPLY=($(compgen -d -- "$cur"))
             ;;
         set)
             if ((operands == 0)); then

@@ -23,6 +23,7 @@ enum ExitStatus : int {
     kExitSohService = 6,
     kExitChart = 7,
     kExitCaptureDir = 8,
+    kExitSessionSize = 9,
 };
 
 struct Invocation;
@@ -36,7 +37,9 @@ enum CommandOption : unsigned {
     kEndsOnSignal = 1u << 4,   // only reads: SIGINT and SIGTERM end it at once
     kOutputOption = 1u << 5,   // -o, --output
     kSvgOption = 1u << 6,
-    kPolicyOptions = 1u << 7,  // --sepolicy, --domain, --init-rc
+    kRecordOptions = 1u << 7,  // --duration, --max-size
+    kReplayOptions = 1u << 8,  // --into, --speed, --loop
+    kPolicyOptions = 1u << 9,  // --sepolicy, --domain, --init-rc
 };
 
 struct Command {
@@ -53,6 +56,8 @@ struct Command {
 // watch --interval: from 1 ms to one day, 1 s when not given.
 constexpr long long kDefaultIntervalMs = 1000;
 constexpr long long kMaxIntervalMs = 86400LL * 1000;
+// replay --speed, times 1000: at most 10000.
+constexpr long long kMaxReplaySpeedMilli = 10000LL * 1000;
 // watch --count: at most this many samples.
 constexpr unsigned long long kMaxCount = 1000000000000ULL;
 
@@ -69,11 +74,16 @@ struct Invocation {
     bool csv = false;
     std::optional<long long> intervalMs;
     std::optional<unsigned long long> count;
-    std::optional<std::string_view> output;  // plot -o: "-" is standard output
-    std::optional<std::string_view> svg;     // watch --svg
-    bool sepolicy = false;                   // nodes --sepolicy
-    std::optional<std::string_view> domain;  // nodes --sepolicy --domain
-    bool initRc = false;                     // nodes --init-rc
+    std::optional<std::string_view> output;      // plot -o: "-" is standard output
+    std::optional<std::string_view> svg;         // watch --svg
+    std::optional<long long> durationMs;         // record --duration
+    std::optional<unsigned long long> maxBytes;  // record --max-size
+    std::optional<std::string_view> into;        // replay --into
+    std::optional<long long> speedMilli;         // replay --speed, times 1000
+    bool loop = false;                           // replay --loop
+    bool sepolicy = false;                       // nodes --sepolicy
+    std::optional<std::string_view> domain;      // nodes --sepolicy --domain
+    bool initRc = false;                         // nodes --init-rc
 };
 
 // Options (getopt_long: short ones combine, long ones take "--name VALUE" or

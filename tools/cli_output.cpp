@@ -32,6 +32,12 @@ sigset_t StopSignals() {
 
 std::recursive_mutex gOutputMutex;
 
+// The temporary file of the ReplaceFile under way (empty: none), held from
+// its creation to its rename or removal, so that a stop signal's thread finds
+// either no temporary file or one that it may remove.
+std::mutex gTemporaryMutex;
+std::string gTemporary;
+
 // The tool's own texts (units, help) in the locale's character set: UTF-8,
 // or ASCII stand-ins for any other. Node values are printed as they are.
 bool gUtf8Output = true;
@@ -62,15 +68,23 @@ void EndOnStopSignalsAfter(std::function<void()> last) {
     }).detach();
 }
 
+void DropReplacementForExit() {
+    gTemporaryMutex.lock();  // kept: no ReplaceFile goes on before the process ends
+    if (!gTemporary.empty()) unlink(gTemporary.c_str());
+}
+
 bool ReplaceFile(const std::string &path, std::string_view bytes, std::string &error) {
     const std::filesystem::path target(path);
     std::string temporary =
         (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::unique_lock hold(gTemporaryMutex);
     const int fd = mkstemp(temporary.data());
     if (fd < 0) {
         error = strerror(errno);
         return false;
     }
+    gTemporary = temporary;
+    hold.unlock();
     const mode_t mask = umask(0);  // the mode a new file gets
     umask(mask);
     bool ok = fchmod(fd, 0666 & ~mask) == 0;
@@ -86,6 +100,7 @@ bool ReplaceFile(const std::string &path, std::string_view bytes, std::string &e
         ok = false;
         saved = errno;
     }
+    hold.lock();
     if (ok && rename(temporary.c_str(), path.c_str()) != 0) {
         ok = false;
         saved = errno;
@@ -94,6 +109,7 @@ bool ReplaceFile(const std::string &path, std::string_view bytes, std::string &e
         error = strerror(saved);
         unlink(temporary.c_str());
     }
+    gTemporary.clear();
     return ok;
 }
 

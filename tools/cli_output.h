@@ -40,6 +40,11 @@ void EndOnStopSignalsAfter(std::function<void()> last);
 // failure the file is as it was, and error says why.
 bool ReplaceFile(const std::string &path, std::string_view bytes, std::string &error);
 
+// For a stop signal's thread that ends the process: removes the temporary
+// file of a ReplaceFile under way, so that the file it replaces stays as it
+// was, and keeps every later ReplaceFile from going on.
+void DropReplacementForExit();
+
 // Whether the locale's character set is UTF-8; the library's locale is kept.
 bool LocaleIsUtf8();
 

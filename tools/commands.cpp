@@ -1,5 +1,6 @@
 #include "commands.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,10 +18,14 @@
 #include "catalog/scenes.h"
 #include "charger_interface.h"
 #include "cli_output.h"
+#include "compare.h"
 #include "csv_chart.h"
 #include "node_policy.h"
+#include "replay.h"
+#include "report_page.h"
 #include "sample_pacer.h"
 #include "scene_forms.h"
+#include "session.h"
 #include "text_forms.h"
 
 namespace chargerctl {
@@ -244,6 +249,10 @@ bool ReadAll(std::string_view input, std::string &text, std::string &error) {
 }
 
 int RunPlot(const Invocation &inv) {
+    // SIGINT and SIGTERM end it at once, even in a read that blocks, and
+    // leave the chart's file as it was: whole or not there, never a part or
+    // a temporary file.
+    EndOnStopSignalsAfter(DropReplacementForExit);
     const std::string_view input = inv.operands.empty() ? "-" : inv.operands.front();
     const std::string name = input == "-" ? "standard input" : "'" + std::string(input) + "'";
     std::string csv, error;
@@ -266,6 +275,11 @@ int RunPlot(const Invocation &inv) {
 }
 
 int RunCapture(const Invocation &inv) {
+    // SIGINT and SIGTERM end it at once (130, 143) with no manifest, or a
+    // whole one; a file-size limit fails the write at hand (EFBIG) instead of
+    // ending the process in the middle of a file.
+    EndOnStopSignalsAfter(AbandonCaptureForExit);
+    signal(SIGXFSZ, SIG_IGN);
     switch (CaptureDevice(std::string(inv.operands[0]), isatty(STDERR_FILENO) == 1)) {
         case CaptureResult::kDone:
             return kExitOk;
@@ -275,6 +289,39 @@ int RunCapture(const Invocation &inv) {
             break;
     }
     return kExitOutput;
+}
+
+int RunRecord(const Invocation &inv) {
+    RecordPlan plan;
+    if (inv.operands.size() > 1) {
+        const std::span<const std::string_view> names(inv.operands.begin() + 1, inv.operands.end());
+        if (int rc = ResolveScenes(names, Direction::kRead, plan.scenes); rc != kExitOk) return rc;
+    } else {
+        plan.scenes = StatusReportScenes();
+    }
+    plan.intervalMs = inv.intervalMs.value_or(kDefaultIntervalMs);
+    plan.count = inv.count;
+    plan.durationMs = inv.durationMs;
+    plan.maxBytes = inv.maxBytes.value_or(kDefaultMaxSessionBytes);
+    plan.progress = isatty(STDERR_FILENO) == 1;
+    return RecordSession(std::string(inv.operands[0]), plan);
+}
+
+int RunReplay(const Invocation &inv) {
+    ReplayPlan plan;
+    plan.speedMilli = inv.speedMilli.value_or(1000);
+    plan.loop = inv.loop;
+    return ReplaySession(std::string(inv.operands[0]), std::string(*inv.into), plan);
+}
+
+int RunCompare(const Invocation &inv) {
+    return CompareDirs(std::vector<std::string>(inv.operands.begin(), inv.operands.end()),
+                       inv.json);
+}
+
+int RunReport(const Invocation &inv) {
+    return WriteReport(std::vector<std::string>(inv.operands.begin(), inv.operands.end()),
+                       inv.output);
 }
 
 int RunScenes(const Invocation & /*inv*/) {
@@ -379,6 +426,16 @@ constexpr Command kCommands[] = {
      RunWatch},
     {"capture", "DIR", "copy what the library reads into DIR, a replayable root", kCaptureHelp, 1,
      1, kDeviceOptions, RunCapture},
+    {"record", "DIR [SCENE...] [--interval S] [--count N|--duration D] [--max-size SIZE]",
+     "record a session: the start state, then each change over time", kRecordHelp, 1, SIZE_MAX,
+     kPaceOptions | kRecordOptions | kDeviceOptions, RunRecord},
+    {"replay", "DIR --into ROOT [--speed N] [--loop]",
+     "play a recorded session back into ROOT, a device root", kReplayHelp, 1, 1, kReplayOptions,
+     RunReplay},
+    {"compare", "A B [C...] [--json]", "captures or sessions side by side, what differs marked",
+     kCompareHelp, 2, SIZE_MAX, kJsonOption, RunCompare},
+    {"report", "DIR... [-o FILE.html]", "one self-contained HTML page of recorded sessions",
+     kReportHelp, 1, SIZE_MAX, kOutputOption, RunReport},
     {"scenes", "", "list the scene table with read routes and write families",
      "Lists the scene table in stored order: position, id, name, read route (\"as OTHER\n"
      "(ID)\" for a scene read as another one) and write family.\n",
@@ -419,7 +476,13 @@ constexpr Command kCommands[] = {
      "the unit of its status figure (vbat in V, ibat in A, batt_temp in \u00b0C, ...). A\n"
      "failed read (an empty cell) or a value that is not a number breaks the line. An\n"
      "input that is not watch --csv output, or that cannot be read, is refused with the\n"
-     "reason (the line at fault) and exit status 7, and nothing is written.\n"
+     "reason (the line at fault) and exit status 7, and nothing is written: so is a\n"
+     "header of more scenes than the chart's panels can hold (201). Each panel's line\n"
+     "is thinned to the plot's width, keeping each pixel column's least and greatest\n"
+     "values, so a chart of any number of rows stays of a size to draw. SIGINT and\n"
+     "SIGTERM end plot at once with exit status 130 or 143; the chart's file is then\n"
+     "the one before or the whole new chart, never a part, and no temporary file is\n"
+     "left.\n"
      "\n"
      "  -o, --output SVG  write the chart to the file SVG instead (\"-\": standard\n"
      "                    output); the file is replaced whole once the chart is\n"

@@ -11,11 +11,11 @@
 #include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 
 #include "capture.h"
 #include "catalog/scenes.h"
 #include "catalog/sources.h"
+#include "json_reader.h"
 
 namespace chargerctl {
 namespace {
@@ -45,186 +45,6 @@ std::string Joined(const std::vector<std::string> &parts) {
 
 // ------------------------------------------------------------ the manifest
 
-// Just enough JSON for a capture manifest: objects, arrays, strings (with
-// every escape), and the other values skipped.
-class JsonReader {
-  public:
-    explicit JsonReader(std::string_view text) : text_(text) {}
-
-    struct Value {
-        enum Kind { kOther, kString, kObject, kArray } kind = kOther;
-        std::string text;
-        std::vector<std::pair<std::string, Value>> members;
-        std::vector<Value> items;
-
-        const Value *Member(std::string_view name) const {
-            for (const auto &[key, value] : members) {
-                if (key == name) return &value;
-            }
-            return nullptr;
-        }
-    };
-
-    std::optional<Value> Document() {
-        std::optional<Value> value = Parse(0);
-        Blanks();
-        if (!value || at_ != text_.size()) return std::nullopt;
-        return value;
-    }
-
-  private:
-    void Blanks() {
-        while (at_ < text_.size() && std::strchr(" \t\r\n", text_[at_]) != nullptr) ++at_;
-    }
-
-    bool Take(char c) {
-        Blanks();
-        if (at_ < text_.size() && text_[at_] == c) {
-            ++at_;
-            return true;
-        }
-        return false;
-    }
-
-    static void AppendUtf8(std::string &out, unsigned long cp) {
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-
-    std::optional<unsigned long> Hex4() {
-        if (text_.size() - at_ < 4) return std::nullopt;
-        unsigned long value = 0;
-        for (int i = 0; i < 4; ++i) {
-            const char c = text_[at_++];
-            value <<= 4;
-            if (c >= '0' && c <= '9') {
-                value |= static_cast<unsigned long>(c - '0');
-            } else if (c >= 'a' && c <= 'f') {
-                value |= static_cast<unsigned long>(c - 'a' + 10);
-            } else if (c >= 'A' && c <= 'F') {
-                value |= static_cast<unsigned long>(c - 'A' + 10);
-            } else {
-                return std::nullopt;
-            }
-        }
-        return value;
-    }
-
-    std::optional<std::string> String() {
-        if (!Take('"')) return std::nullopt;
-        std::string out;
-        while (at_ < text_.size()) {
-            const char c = text_[at_++];
-            if (c == '"') return out;
-            if (static_cast<unsigned char>(c) < 0x20) return std::nullopt;
-            if (c != '\\') {
-                out += c;
-                continue;
-            }
-            if (at_ >= text_.size()) return std::nullopt;
-            const char e = text_[at_++];
-            switch (e) {
-                case '"':
-                case '\\':
-                case '/':
-                    out += e;
-                    break;
-                case 'b':
-                    out += '\b';
-                    break;
-                case 'f':
-                    out += '\f';
-                    break;
-                case 'n':
-                    out += '\n';
-                    break;
-                case 'r':
-                    out += '\r';
-                    break;
-                case 't':
-                    out += '\t';
-                    break;
-                case 'u': {
-                    std::optional<unsigned long> cp = Hex4();
-                    if (!cp) return std::nullopt;
-                    if (*cp >= 0xD800 && *cp <= 0xDBFF) {  // a surrogate pair
-                        if (text_.substr(at_, 2) != "\\u") return std::nullopt;
-                        at_ += 2;
-                        std::optional<unsigned long> low = Hex4();
-                        if (!low || *low < 0xDC00 || *low > 0xDFFF) return std::nullopt;
-                        *cp = 0x10000 + ((*cp - 0xD800) << 10) + (*low - 0xDC00);
-                    } else if (*cp >= 0xDC00 && *cp <= 0xDFFF) {
-                        return std::nullopt;
-                    }
-                    AppendUtf8(out, *cp);
-                    break;
-                }
-                default:
-                    return std::nullopt;
-            }
-        }
-        return std::nullopt;
-    }
-
-    std::optional<Value> Parse(int depth) {
-        if (depth > 32) return std::nullopt;
-        Blanks();
-        if (at_ >= text_.size()) return std::nullopt;
-        Value value;
-        const char c = text_[at_];
-        if (c == '"') {
-            std::optional<std::string> s = String();
-            if (!s) return std::nullopt;
-            value.kind = Value::kString;
-            value.text = std::move(*s);
-        } else if (c == '{') {
-            ++at_;
-            value.kind = Value::kObject;
-            if (Take('}')) return value;
-            do {
-                std::optional<std::string> key = String();
-                if (!key || !Take(':')) return std::nullopt;
-                std::optional<Value> member = Parse(depth + 1);
-                if (!member) return std::nullopt;
-                value.members.emplace_back(std::move(*key), std::move(*member));
-            } while (Take(','));
-            if (!Take('}')) return std::nullopt;
-        } else if (c == '[') {
-            ++at_;
-            value.kind = Value::kArray;
-            if (Take(']')) return value;
-            do {
-                std::optional<Value> item = Parse(depth + 1);
-                if (!item) return std::nullopt;
-                value.items.push_back(std::move(*item));
-            } while (Take(','));
-            if (!Take(']')) return std::nullopt;
-        } else {
-            // A number, true, false or null: its characters, unchecked.
-            const size_t start = at_;
-            while (at_ < text_.size() && std::strchr(",]} \t\r\n", text_[at_]) == nullptr) ++at_;
-            if (at_ == start) return std::nullopt;
-        }
-        return value;
-    }
-
-    std::string_view text_;
-    size_t at_ = 0;
-};
-
 // The resolved path of each node the manifest names with one.
 std::optional<std::string> ManifestPaths(const std::string &file,
                                          std::map<std::string, std::string> &paths) {
@@ -234,22 +54,19 @@ std::optional<std::string> ManifestPaths(const std::string &file,
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     text.resize(static_cast<size_t>(in.gcount()));
     if (text.size() > kMaxManifestSize) return file + ": larger than a capture's manifest";
-    std::optional<JsonReader::Value> doc = JsonReader(text).Document();
-    const JsonReader::Value *items = doc ? doc->Member("items") : nullptr;
-    if (items == nullptr || items->kind != JsonReader::Value::kArray) {
-        return file + ": not a capture manifest (no \"items\" array)";
-    }
-    for (const JsonReader::Value &item : items->items) {
-        const JsonReader::Value *kind = item.Member("kind");
-        const JsonReader::Value *path = item.Member("path");
-        const JsonReader::Value *resolved = item.Member("resolved_path");
-        if (kind == nullptr || kind->text != "node" || path == nullptr || resolved == nullptr ||
-            path->kind != JsonReader::Value::kString ||
-            resolved->kind != JsonReader::Value::kString || resolved->text.empty() ||
-            resolved->text[0] != '/') {
+    JsonValue doc;
+    std::string error;
+    if (!ParseJson(text, doc, error)) return file + ": not a capture manifest: " + error;
+    const JsonValue &items = doc["items"];
+    if (!items.IsArray()) return file + ": not a capture manifest (no \"items\" array)";
+    for (const JsonValue &item : items.Items()) {
+        const JsonValue &path = item["path"];
+        const JsonValue &resolved = item["resolved_path"];
+        if (item["kind"].String() != "node" || !path.IsString() || !resolved.IsString() ||
+            resolved.String().empty() || resolved.String()[0] != '/') {
             continue;
         }
-        paths[path->text] = resolved->text;
+        paths[path.String()] = resolved.String();
     }
     return std::nullopt;
 }

@@ -7,7 +7,8 @@ has only the --host packages, so the first test takes what this build of the
 preset really used and asks dpkg which packages hold it:
   - the programs its CMake caches name (compilers, linker tools, ninja, make of
     the install test's outside consumer, help2man, python3, rsvg-convert,
-    umockdev-run), and the programs the tests start by name from PATH;
+    umockdev-run), and the programs the tests start by name from PATH
+    (pkg-config, chromium);
   - the CMake package files it loaded (GTest, benchmark, fmt, jsoncpp);
   - every header outside the tree that ninja recorded for a compile;
   - every shared library that the programs and libraries it built load (ldd).
@@ -32,8 +33,8 @@ BUILD = pathlib.Path(sys.argv[2]).resolve() if len(sys.argv) > 2 else None
 SCRIPT = SOURCE / "scripts" / "install-deps" if SOURCE else None
 
 # Programs the tests start by name from PATH rather than by a path that CMake
-# found: the install test's pkg-config line.
-PROGRAMS_BY_NAME = ["pkg-config"]
+# found: the install test's pkg-config line, the report test's Chromium.
+PROGRAMS_BY_NAME = ["pkg-config", "chromium"]
 
 
 def run(*args, **kw):

@@ -72,7 +72,7 @@ TEST_F(ChargerctlTest, ExitStatusTellsSuccessAndEachClassOfBadInput) {
         {"--json outside the reading commands",
          {"--root", "{root}", "set", "--json", "iin", "1"},
          2,
-         "option --json applies to get, dump, status, watch and nodes only"},
+         "option --json applies to get, dump, status, watch, compare and nodes only"},
         {"--root without a directory",
          {"get", "capacity", "--root"},
          2,
@@ -90,7 +90,7 @@ TEST_F(ChargerctlTest, ExitStatusTellsSuccessAndEachClassOfBadInput) {
         {"--soh-service outside the device commands",
          {"--soh-service", "scenes"},
          2,
-         "--soh-service applies to get, set, dump, status, watch and capture only"},
+         "--soh-service applies to get, set, dump, status, watch, capture and record only"},
         {"--soh-service without a device root",
          {"--soh-service", "get", "capacity"},
          2,
@@ -121,8 +121,8 @@ TEST_F(ChargerctlTest, ExitStatusTellsSuccessAndEachClassOfBadInput) {
 }
 
 TEST_F(ChargerctlTest, HelpForEveryCommand) {
-    for (std::string command :
-         {"", "get", "set", "dump", "status", "watch", "capture", "scenes", "nodes", "plot"}) {
+    for (std::string command : {"", "get", "set", "dump", "status", "watch", "capture", "record",
+                                "replay", "compare", "report", "scenes", "nodes", "plot"}) {
         SCOPED_TRACE(command);
         std::vector<std::string> args = {"--help"};
         if (!command.empty()) args.insert(args.begin(), command);
