@@ -32,6 +32,7 @@
 #include "charger_bounded.h"
 #include "charger_interface.h"
 #include "charger_version.h"
+#include "node_policy.h"
 #include "sample_pacer.h"
 #include "soh_service.h"
 #include "text_forms.h"
@@ -119,6 +120,8 @@ struct Item {
     std::string file;   // below DIR: what holds the item, or its stand-in
     size_t size = 0;
     bool standIn = false;
+    // A node's real path on the device (every link followed), where it exists.
+    std::string resolvedPath;
 };
 
 // The records the library reads, with their sizes.
@@ -512,6 +515,9 @@ bool CaptureNodes(const CaptureFolder &out, Progress &progress, std::vector<Item
     for (const kv::NodeRow &row : kv::kNodeRows) {
         if (!kv::Readable(row.direction)) continue;
         Item item(ItemKind::kNode, row.path);
+        bool exists = false;
+        std::string real = ResolveBelowRoot(SourceRoot().value_or("/"), row.path, &exists);
+        if (exists) item.resolvedPath = std::move(real);
         NodeRead read = ReadNode(row.path);
         const std::string file = std::string(row.path).substr(1);
         if (read.reason == Reason::kNone) {
@@ -616,6 +622,9 @@ std::string ItemJson(const Item &item) {
     const KindForm &form = kKindForms[static_cast<size_t>(item.kind)];
     std::string json = "{\"kind\": " + JsonString(form.word) + ", \"" + form.subjectKey +
                        "\": " + (form.numeric ? item.subject : JsonString(item.subject));
+    if (!item.resolvedPath.empty()) {
+        json += ", \"resolved_path\": " + JsonString(item.resolvedPath);
+    }
     if (item.reason == Reason::kNone) {
         json += ", \"captured\": true, \"file\": " + JsonString(item.file) +
                 ", \"size\": " + std::to_string(item.size);

@@ -43,7 +43,7 @@ _chargerctl() {
                 COMPREPLY=($(compgen -f -- "$cur"))
                 return
                 ;;
-            --interval | --count | --duration | --max-size | --speed)
+            --interval | --count | --duration | --max-size | --speed | --domain)
                 return
                 ;;
         esac
@@ -56,7 +56,7 @@ _chargerctl() {
         if ((!ended)); then
             case $word in
                 --root | --interval | --count | --svg | --output | -o | --duration | --max-size | \
-                    --into | --speed)
+                    --into | --speed | --domain)
                     [[ ${COMP_WORDS[i + 1]} == "=" ]] && ((i++))
                     ((i++))
                     continue
@@ -83,7 +83,8 @@ _chargerctl() {
                 ;;
         esac
         case $command in
-            get | dump | status | nodes | compare) options+=" --json" ;;
+            get | dump | status | compare) options+=" --json" ;;
+            nodes) options+=" --json --sepolicy --domain --init-rc --root" ;;
             watch) options+=" --json --csv --interval --count --svg" ;;
             record) options+=" --interval --count --duration --max-size" ;;
             replay) options+=" --into --speed --loop" ;;

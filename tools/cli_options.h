@@ -39,6 +39,7 @@ enum CommandOption : unsigned {
     kSvgOption = 1u << 6,
     kRecordOptions = 1u << 7,  // --duration, --max-size
     kReplayOptions = 1u << 8,  // --into, --speed, --loop
+    kPolicyOptions = 1u << 9,  // --sepolicy, --domain, --init-rc
 };
 
 struct Command {
@@ -80,6 +81,9 @@ struct Invocation {
     std::optional<std::string_view> into;        // replay --into
     std::optional<long long> speedMilli;         // replay --speed, times 1000
     bool loop = false;                           // replay --loop
+    bool sepolicy = false;                       // nodes --sepolicy
+    std::optional<std::string_view> domain;      // nodes --sepolicy --domain
+    bool initRc = false;                         // nodes --init-rc
 };
 
 // Options (getopt_long: short ones combine, long ones take "--name VALUE" or
