@@ -1,9 +1,10 @@
 // chargerctl record, replay and compare on copies of the simulated phone while
 // the test changes its nodes in step with the recorder (each change once the
 // recorder has written the samples before it, so a slow or loaded machine
-// only stretches the session): every change once and in order in the session, a session left whole
-// by SIGINT and SIGTERM at random points, a replay that a concurrent watch --csv lives through, a
-// replay stopped at a whole sample, refused folders and damaged sessions, and two sessions that
+// only stretches the session): every change once and in order in the
+// session, a session left whole by SIGINT and SIGTERM at random points, a
+// replay that a concurrent watch --csv lives through, a replay stopped at a
+// whole sample, refused folders and damaged sessions, and two sessions that
 // differ in known ways compared as text and JSON.
 #include <fcntl.h>
 #include <pty.h>
@@ -245,7 +246,7 @@ class SessionTest : public ChargerctlTest {
             {"--root", phone, "record", Session(), "--interval", "0.25", "--duration", "20",
              "capacity", "vbat", "ibat", "batt_temp", "charge_status", "charger_online"});
         std::string line;
-        ASSERT_TRUE(record.ReadLine(line));  // the start state is captured
+        ASSERT_TRUE(record.ReadLine(line, 60000));  // the start state is captured
         AwaitSamples(Session(), kSpacing);
         for (size_t i = 0; i < std::size(kSchedule); ++i) {
             const Step &step = kSchedule[i];
