@@ -298,7 +298,8 @@ TEST_F(SessionTest, HoldsEveryChangeOnceInOrder) {
             EXPECT_EQ(c.kind, "held") << c.path;
             changes.emplace_back(c.path, c.bytes);
         }
-        EXPECT_EQ(rows[i].seconds * 1000, static_cast<double>(samples[i].ms)) << "one time";
+        // One time: the row's seconds (three decimals) are the log's milliseconds.
+        EXPECT_EQ(std::llround(rows[i].seconds * 1000), samples[i].ms) << rows[i].seconds;
     }
     std::vector<std::pair<std::string, std::string>> expected;
     for (const Step &s : kSchedule) expected.emplace_back(s.node, s.content);
