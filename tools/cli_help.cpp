@@ -31,9 +31,10 @@ constexpr std::string_view kExitStatusHelp =
     "  8  capture: DIR exists and is not an empty directory, cannot be made, or lies in\n"
     "     the device root; nothing was read (a file of DIR that cannot be written is\n"
     "     status 5, and DIR then holds no capture.json)\n"
-    "  130, 143  get, dump, status and watch: ended by SIGINT (Ctrl-C) or SIGTERM (128 +\n"
-    "     the signal's number), at once, even in a read that blocks; what was printed\n"
-    "     before is whole lines\n";
+    "  SIGINT, SIGTERM  get, dump, status and watch: ended by SIGINT (Ctrl-C) or SIGTERM\n"
+    "     at once, even in a read that blocks: after its cleanup the tool resets the\n"
+    "     handler and raises the signal again, so it dies by it (a shell shows 130 or\n"
+    "     143, and a shell loop around it stops); what was printed before is whole lines\n";
 
 constexpr std::string_view kOptionsHelp =
     "Options:\n"

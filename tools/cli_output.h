@@ -26,8 +26,9 @@ class OutputLock {
     std::unique_lock<std::recursive_mutex> lock_;
 };
 
-// From now on SIGINT and SIGTERM end the process at once with 128 + the
-// signal's number, outside an Emit.
+// From now on SIGINT and SIGTERM end the process at once, outside an Emit: the
+// handler is reset and the signal raised again, so the process dies by it (a
+// shell reports 130 or 143) and a shell loop around the tool stops.
 void EndOnStopSignals();
 
 // The same, but a thread of its own takes the signal and runs last, under an

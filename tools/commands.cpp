@@ -344,9 +344,9 @@ constexpr Command kCommands[] = {
      "being the local time in RFC 3339 form with milliseconds\n"
      "(2025-01-31T14:05:09.250+01:00). Each sample is written out before the next one\n"
      "is taken. It stops after --count samples with exit status 0, or at once when it\n"
-     "receives SIGINT (Ctrl-C) or SIGTERM, with exit status 130 or 143, even inside a\n"
-     "read that blocks; the lines written before are whole. A SCENE without a read\n"
-     "route is refused with exit status 2.\n"
+     "receives SIGINT (Ctrl-C) or SIGTERM, even inside a read that blocks: it dies by\n"
+     "the signal (a shell shows 130 or 143); the lines written before are whole. A\n"
+     "SCENE without a read route is refused with exit status 2.\n"
      "\n"
      "  --interval S  seconds from one sample to the next: above 0, at most 86400, with\n"
      "                at most three decimals (default 1)\n"
@@ -360,7 +360,7 @@ constexpr Command kCommands[] = {
      "  --svg FILE    at the end write the chart of the run's samples to FILE, as plot\n"
      "                makes it from the --csv rows: after --count samples, or when\n"
      "                SIGINT or SIGTERM ends the run, then with the samples printed\n"
-     "                before (the exit status stays 130 or 143). FILE is replaced\n"
+     "                before (and then dies by the signal). FILE is replaced\n"
      "                whole once the chart is complete; a FILE whose folder takes no\n"
      "                new file is refused before the first sample (exit status 5)\n",
      1, SIZE_MAX,

@@ -138,7 +138,7 @@ TEST_F(WatchTest, CsvHasARowPerSample) {
     }
 }
 
-TEST_F(WatchTest, StopsOnSigintOrSigtermWith128PlusTheSignal) {
+TEST_F(WatchTest, StopsOnSigintOrSigtermByTheSignal) {
     for (int signal : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(strsignal(signal));
         tools_test::Child watch = Watch({"capacity", "--csv", "--interval", "0.2"});
@@ -147,7 +147,7 @@ TEST_F(WatchTest, StopsOnSigintOrSigtermWith128PlusTheSignal) {
         ASSERT_TRUE(watch.ReadLine(row));  // it runs and has written a sample
         watch.Signal(signal);
         tools_test::RunResult r = watch.Wait();
-        EXPECT_EQ(r.status, 128 + signal) << r.err;
+        EXPECT_EQ(r.signal, signal) << "died by the signal; status " << r.status << r.err;
         EXPECT_EQ(r.err, "");
         for (const std::string &line : Lines(r.out)) {
             EXPECT_TRUE(std::regex_match(line, std::regex(R"(\S+,\d+\.\d{3},87)"))) << line;
@@ -190,7 +190,7 @@ TEST_F(WatchTest, ASignalEndsABlockedRead) {
         child.Signal(c.signal);
         tools_test::RunResult r = child.Wait(1000);
         const auto took = std::chrono::steady_clock::now() - sent;
-        EXPECT_EQ(r.status, 128 + c.signal) << r.err;
+        EXPECT_EQ(r.signal, c.signal) << "died by the signal; status " << r.status << r.err;
         EXPECT_LT(took, std::chrono::seconds(1));
         EXPECT_EQ(r.out, c.before);
     }
