@@ -29,6 +29,7 @@
 #include "core/node_list.h"
 #include "core/oem_records.h"
 #include "core/scene_table.h"
+#include "json_value.h"
 #include "sample_pacer.h"
 #include "soh_service.h"
 #include "text_forms.h"
@@ -478,7 +479,7 @@ std::string ItemJson(const Item &item) {
         json += ", \"captured\": false, \"reason\": " + JsonString(ReasonText(item.reason));
         if (!item.error.empty()) json += ", \"error\": " + JsonString(item.error);
         if (item.standIn) {
-            json += ", \"file\": " + JsonString(item.file) + ", \"standIn\": \"directory\"";
+            json += ", \"file\": " + JsonString(item.file) + ", \"stand_in\": \"directory\"";
         }
     }
     return json + "}";
@@ -495,13 +496,14 @@ std::string BoundedVersion() {
 std::string Manifest(const std::vector<Item> &items, const std::optional<std::string> &root,
                      const std::string &time, size_t captured) {
     std::string json = "{\n";
+    json += "  \"schema_version\": " + std::to_string(kJsonSchemaVersion) + ",\n";
     json += "  \"tool\": " + JsonString("chargerctl " CHARGER_VERSION) + ",\n";
     json += "  \"library\": " + JsonString("lib_charger_interface " CHARGER_VERSION) + ",\n";
-    json += "  \"boundedFunctions\": " + JsonString(BoundedVersion()) + ",\n";
+    json += "  \"bounded_functions\": " + JsonString(BoundedVersion()) + ",\n";
     json += "  \"time\": " + JsonString(time) + ",\n";
     json += "  \"root\": " + (root ? JsonString(*root) : std::string("null")) + ",\n";
     json += "  \"captured\": " + std::to_string(captured) + ",\n";
-    json += "  \"notRead\": " + std::to_string(items.size() - captured) + ",\n";
+    json += "  \"not_read\": " + std::to_string(items.size() - captured) + ",\n";
     json += "  \"items\": [";
     for (const Item &item : items) {
         json += (&item == &items.front() ? "\n    " : ",\n    ") + ItemJson(item);

@@ -6,6 +6,7 @@
 #include "charger_bounded.h"
 #include "charger_version.h"
 #include "commands.h"
+#include "device_check.h"
 #include "scene_forms.h"
 #include "text_forms.h"
 
@@ -72,6 +73,10 @@ std::string CommandDetails(const Command &command) {
     constexpr std::string_view kFields = "%STATUS_FIELDS%";
     if (size_t at = details.find(kFields); at != std::string::npos) {
         details.replace(at, kFields.size(), StatusFieldsHelp());
+    }
+    constexpr std::string_view kRules = "%CHECK_RULES%";
+    if (size_t at = details.find(kRules); at != std::string::npos) {
+        details.replace(at, kRules.size(), CheckRulesHelp());
     }
     return details;
 }

@@ -60,6 +60,8 @@ enum LongOnly : int {
     kOptInterval,
     kOptCount,
     kOptSvg,
+    kOptCompact,
+    kOptFailOn,
 };
 
 constexpr option kLongOptions[] = {
@@ -75,6 +77,8 @@ constexpr option kLongOptions[] = {
     {"count", required_argument, nullptr, kOptCount},
     {"output", required_argument, nullptr, 'o'},
     {"svg", required_argument, nullptr, kOptSvg},
+    {"compact", no_argument, nullptr, kOptCompact},
+    {"fail-on", required_argument, nullptr, kOptFailOn},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -92,6 +96,8 @@ std::string MissingValue(int option) {
             return "option --output needs a file name, or - for standard output";
         case kOptSvg:
             return "option --svg needs a file name";
+        case kOptFailOn:
+            return "option --fail-on needs a level: info, warning, error or never";
         default:
             return "option '-" + std::string(1, static_cast<char>(option)) + "' needs a value";
     }
@@ -170,6 +176,14 @@ std::optional<std::string> ParseArguments(std::span<char *const> args, Invocatio
                 if (value.empty() || value == "-") return MissingValue(kOptSvg);
                 inv.svg = value;
                 break;
+            case kOptCompact:
+                inv.compact = true;
+                break;
+            case kOptFailOn:
+                if (value != "info" && value != "warning" && value != "error" && value != "never")
+                    return MissingValue(kOptFailOn);
+                inv.failOn = value;
+                break;
             case ':':
                 return MissingValue(optopt);
             default: {
@@ -213,6 +227,8 @@ std::optional<std::string> CheckOperands(const Invocation &inv) {
         {inv.sohService, "--soh-service", kDeviceOptions},
         {inv.output.has_value(), "--output", kOutputOption},
         {inv.svg.has_value(), "--svg", kSvgOption},
+        {inv.compact, "--compact", kJsonOption},
+        {inv.failOn.has_value(), "--fail-on", kFailOnOption},
     };
     for (const OptionUse &use : uses) {
         if (use.given && (command.options & use.needs) == 0) {
@@ -221,6 +237,7 @@ std::optional<std::string> CheckOperands(const Invocation &inv) {
         }
     }
     if (inv.json && inv.csv) return "options --json and --csv exclude each other";
+    if (inv.compact && !inv.json) return "option --compact applies with --json only";
     if (inv.sohService && !DeviceRootOf(inv)) {
         return "option --soh-service needs a device root (--root DIR or CHARGER_DEVICE_ROOT)";
     }

@@ -23,6 +23,8 @@ enum ExitStatus : int {
     kExitSohService = 6,
     kExitChart = 7,
     kExitCaptureDir = 8,
+    kExitFindings = 9,
+    kExitNoBattery = 10,
 };
 
 struct Invocation;
@@ -36,6 +38,7 @@ enum CommandOption : unsigned {
     kEndsOnSignal = 1u << 4,   // only reads: SIGINT and SIGTERM end it at once
     kOutputOption = 1u << 5,   // -o, --output
     kSvgOption = 1u << 6,
+    kFailOnOption = 1u << 7,  // check --fail-on
 };
 
 struct Command {
@@ -65,11 +68,13 @@ struct Invocation {
     bool helpAll = false;
     bool version = false;
     bool json = false;
+    bool compact = false;  // --compact: each JSON document on one line
     bool csv = false;
     std::optional<long long> intervalMs;
     std::optional<unsigned long long> count;
     std::optional<std::string_view> output;  // plot -o: "-" is standard output
     std::optional<std::string_view> svg;     // watch --svg
+    std::optional<std::string_view> failOn;  // check --fail-on
 };
 
 // Options (getopt_long: short ones combine, long ones take "--name VALUE" or

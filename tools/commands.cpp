@@ -16,8 +16,12 @@
 #include "capture.h"
 #include "charger_interface.h"
 #include "cli_output.h"
+#include "core/node_list.h"
 #include "core/scene_table.h"
 #include "csv_chart.h"
+#include "device_check.h"
+#include "json_value.h"
+#include "node_probe.h"
 #include "sample_pacer.h"
 #include "scene_forms.h"
 #include "text_forms.h"
@@ -25,10 +29,43 @@
 namespace chargerctl {
 namespace {
 
+// One read through the entry point; after a non-zero code, the files of the
+// scene that cannot be read, with the system's error.
 Reading ReadScene(const KvSceneRecord &scene) {
     char result[CHARGER_RESULT_BUFFER_SIZE] = {};  // the extra byte stays zero
     int code = KvCommGetPowerState(scene.name, result);
-    return {code, std::string(result, strnlen(result, CHARGER_RESULT_SIZE))};
+    Reading reading{code, std::string(result, strnlen(result, CHARGER_RESULT_SIZE))};
+    if (code != 0) reading.problem = UnreadFiles(scene);
+    return reading;
+}
+
+// The battery's own files, which a device has (its power-supply folder).
+constexpr std::string_view kBatteryFolder = "/sys/class/power_supply/battery/";
+
+// When none of the battery's files exists: the line that says so, naming the
+// first, and suggests a device root; empty otherwise.
+std::string NoBatteryHint(const Invocation &inv) {
+    const char *first = nullptr;
+    size_t missing = 0;
+    for (const kv::NodeRow &row : kv::kNodeRows) {
+        if (!std::string_view(row.path).starts_with(kBatteryFolder) ||
+            row.direction == KvNodeDirection::kWrite) {
+            continue;
+        }
+        const FileRead read = ReadDeviceFile(row.path);
+        if (read.error != ENOENT && read.error != ENOTDIR) return "";
+        if (first == nullptr) first = row.path;
+        ++missing;
+    }
+    if (first == nullptr) return "";
+    const std::optional<std::string> root = DeviceRootOf(inv);
+    std::string where = root ? " below the device root '" + *root + "'" : "";
+    std::string line = "no battery node exists" + where + " (" + first + ": " + strerror(ENOENT) +
+                       ", and " + std::to_string(missing - 1) + " more); ";
+    line += root ? "give --root the folder of a capture or of a simulated phone"
+                 : "on another machine than the device, give --root DIR: a capture "
+                   "(chargerctl capture) or a simulated phone";
+    return line;
 }
 
 enum class WatchForm { kLines, kJson, kCsv };
@@ -72,7 +109,7 @@ int RunGet(const Invocation &inv) {
         if (rows.back().reading.code != 0) status = kExitLibraryCode;
         if (!inv.json && !Emit(GetLine(*scene, rows.back().reading) + "\n")) return kExitOutput;
     }
-    if (inv.json && !Emit(JsonRows(rows))) return kExitOutput;
+    if (inv.json && !Emit(JsonRows(rows, inv.compact))) return kExitOutput;
     return status;
 }
 
@@ -101,14 +138,19 @@ std::vector<DumpRow> ReadRoutedScenes() {
 
 int RunDump(const Invocation &inv) {
     std::vector<DumpRow> rows = ReadRoutedScenes();
-    return Emit(inv.json ? JsonRows(rows) : DumpTable(rows)) ? kExitOk : kExitOutput;
+    return Emit(inv.json ? JsonRows(rows, inv.compact) : DumpTable(rows)) ? kExitOk : kExitOutput;
 }
 
 int RunStatus(const Invocation &inv) {
+    if (std::string hint = NoBatteryHint(inv); !hint.empty()) {
+        PrintError(hint);
+        return kExitNoBattery;
+    }
     StatusReport report =
         BuildStatus([](KvSceneId id) { return ReadScene(*kv::SceneById(KvIdNumber(id))); });
-    return Emit(inv.json ? StatusJson(report) : ForOutput(StatusText(report))) ? kExitOk
-                                                                               : kExitOutput;
+    return Emit(inv.json ? StatusJson(report, inv.compact) : ForOutput(StatusText(report)))
+               ? kExitOk
+               : kExitOutput;
 }
 
 // The chart of a watch --csv output into the file at path; the exit status.
@@ -209,9 +251,10 @@ int RunWatch(const Invocation &inv) {
             if (changed && form == WatchForm::kLines) {
                 out += time + " " + GetLine(*now.scene, now.reading) + "\n";
             } else if (changed && form == WatchForm::kJson) {
-                out += "{\"time\": " + JsonString(time);
-                for (const std::string &member : JsonMembers(now)) out += ", " + member;
-                out += "}\n";
+                JsonValue line = JsonValue::Document();
+                line.Add("time", JsonValue::String(time));
+                AddRowMembers(now, line);
+                out += line.Text(true);
             }
             last[i] = std::move(now.reading);
         }
@@ -277,14 +320,22 @@ int RunCapture(const Invocation &inv) {
     return kExitOutput;
 }
 
-int RunScenes(const Invocation & /*inv*/) {
-    Print(SceneTable());
-    return kExitOk;
+int RunCheck(const Invocation &inv) {
+    const std::string_view failOn = inv.failOn.value_or("error");
+    const std::optional<std::string> root = DeviceRootOf(inv);
+    const CheckReport report = CheckDevice();
+    const std::string out = inv.json ? CheckJson(report, root, failOn, inv.compact)
+                                     : ForOutput(CheckText(report, root));
+    if (!Emit(out)) return kExitOutput;
+    return FailsAt(report, failOn) ? kExitFindings : kExitOk;
+}
+
+int RunScenes(const Invocation &inv) {
+    return Emit(inv.json ? SceneTableJson(inv.compact) : SceneTable()) ? kExitOk : kExitOutput;
 }
 
 int RunNodes(const Invocation &inv) {
-    Print(inv.json ? NodesJson() : NodeTable());
-    return kExitOk;
+    return Emit(inv.json ? NodesJson(inv.compact) : NodeTable()) ? kExitOk : kExitOutput;
 }
 
 constexpr Command kCommands[] = {
@@ -296,27 +347,43 @@ constexpr Command kCommands[] = {
      "one without a read route (write-only, see 'chargerctl scenes') is refused with exit\n"
      "status 2. Exit status 0 only when every read returned 0.\n"
      "\n"
-     "  --json  print an array with one object per SCENE, in the order given, as dump\n"
-     "          --json writes them.\n",
+     "  --json     print {\"schema_version\", \"scenes\"} instead, one object per SCENE in\n"
+     "             the order given, as dump --json writes them\n"
+     "  --compact  with --json: the document on one line\n",
      1, SIZE_MAX, kJsonOption | kDeviceOptions | kEndsOnSignal, RunGet},
     {"set", "SCENE VALUE", "apply VALUE to SCENE",
      "Calls KvCommSetPowerState with SCENE and VALUE and prints \"SCENE: ok\" or\n"
      "\"SCENE: error CODE (MEANING)\". An unknown SCENE is refused before anything is\n"
      "written (exit status 3), and so is one without a write handler (read-only, see\n"
      "'chargerctl scenes'; exit status 2). Exit status 0 only when the write returned 0.\n"
-     "A VALUE that begins with '-' and is not a negative number follows \"--\".\n",
+     "A VALUE that begins with '-' and is not a negative number follows \"--\".\n"
+     "\n"
+     "Some writes pause, as the library waits for the hardware: hiz 3 s (whatever the\n"
+     "value); adaptor_online 3 s for the value 0; charge_mode_setting 1 s, 2 s for a\n"
+     "charge mode with a companion path (none for the buck selections 9 to 11);\n"
+     "buck_chrg_only and aux_buck_chrg_only 1 s for a value other than 0;\n"
+     "acr_rt_detect 1 s per poll of its node, up to 8 s, until the node reports a\n"
+     "result. SIGINT and SIGTERM wait for such a write to end (set has no early end).\n",
      2, 2, kDeviceOptions, RunSet},
     {"dump", "[--json]", "read every scene that has a read route",
      "Reads every scene that has a read route, in table order, and prints a table of\n"
      "SCENE, ID, RESULT and VALUE; a scene read as another one shows as \"SCENE (as OTHER)\".\n"
      "Values are one line each: \\\\, \\n, \\r, \\t and \\xHH stand for a backslash, control\n"
      "bytes and bytes that are not valid UTF-8. Exit status 0 once the table is printed.\n"
+     "A charge-test result scene (hvc_result, lvc_result, sc_result, hsc_result,\n"
+     "mainsc_result, mainhsc_result, auxsc_result, auxhsc_result, bucksc_result) pauses\n"
+     "1 s when its test failed, while the library has the kernel dump its log.\n"
      "\n"
-     "  --json  print an array of {\"scene\", \"id\", \"readsAs\" (only for a scene read as\n"
-     "          another), \"result\", \"value\"} instead, the value without its trailing\n"
-     "          newline. The JSON is ASCII: quotes, backslashes and control characters are\n"
-     "          escaped, every other non-ASCII character is written \\uXXXX, and a byte\n"
-     "          that is not part of valid UTF-8 stands for U+00XX and appears as \\u00XX.\n",
+     "  --json     print {\"schema_version\", \"scenes\"} instead, \"scenes\" an array of\n"
+     "             {\"scene\", \"id\", \"reads_as\" (null unless the scene reads as\n"
+     "             another), \"result\", \"value\", \"error\"}: the value without its\n"
+     "             trailing newline, or null after a non-zero result, with \"error\":\n"
+     "             {\"code\": \"read_failed\", \"reason\"} naming the files that cannot be\n"
+     "             read and the system's error. The JSON is ASCII: quotes, backslashes\n"
+     "             and control characters are escaped, every other non-ASCII character\n"
+     "             is written \\uXXXX, and a byte that is not part of valid UTF-8\n"
+     "             stands for U+00XX and appears as \\u00XX.\n"
+     "  --compact  with --json: the document on one line\n",
      0, 0, kJsonOption | kDeviceOptions | kEndsOnSignal, RunDump},
     {"status", "[--json]", "the battery and charger at a glance, in units",
      "Reads the battery and charger scenes once and prints what they say, like dumpsys\n"
@@ -325,16 +392,30 @@ constexpr Command kCommands[] = {
      "identity, Battery_SN, of two non-empty lines). Each figure is computed from its\n"
      "scene's value and printed with its unit. A scene that fails, gives no value or\n"
      "gives a value the figure cannot use shows as \"unavailable (SCENE: REASON)\",\n"
-     "never as a value of the tool's own. Exit status 0 once the report is printed.\n"
+     "never as a value of the tool's own; after a failed read the reason names the\n"
+     "scene's files that cannot be read and the system's error. The current is shown\n"
+     "as a magnitude; its direction comes from the status word (Charging, Discharging,\n"
+     "Not charging, Full), from the sign only where there is none, and where the sign\n"
+     "disagrees with the word the device's convention is noted (many drivers report\n"
+     "discharge as positive). When none of the battery's files exists, one line on\n"
+     "stderr says so and suggests --root (a capture or a simulated phone), with exit\n"
+     "status 10. Exit status 0 once the report is printed.\n"
      "\n"
      "The figures, their scenes and units:\n"
      "%STATUS_FIELDS%"
      "\n"
-     "  --json  print one object instead: \"batteries\" (1 or 2), then every figure\n"
-     "          under a key that ends with its unit (voltage_v, current_a,\n"
-     "          temperature_celsius, design_capacity_mah, ...): numbers as numbers,\n"
-     "          yes and no as true and false, text as strings, and null for a figure\n"
-     "          that is unavailable.\n",
+     "  --json     print {\"schema_version\", \"battery\", \"batteries\", \"charger\"}\n"
+     "             instead: \"battery\" the pack's figures under keys that end with\n"
+     "             their unit (voltage_v, current_a, temperature_celsius, ...) with\n"
+     "             current_direction (charging, discharging, not_charging, full or\n"
+     "             null) and current_sign_convention (positive_charging,\n"
+     "             positive_discharging, unknown); \"batteries\" one object per battery\n"
+     "             (name: battery, or main and aux; cycle_count, serial_number);\n"
+     "             \"charger\" online and type. Numbers as numbers, yes and no as true\n"
+     "             and false, text as strings; an unavailable figure is null, with\n"
+     "             KEY_error beside it: {\"code\" (read_failed, no_value,\n"
+     "             unexpected_value, unknown), \"reason\"}\n"
+     "  --compact  with --json: the document on one line\n",
      0, 0, kJsonOption | kDeviceOptions | kEndsOnSignal, RunStatus},
     {"watch", "SCENE... [--interval S] [--count N] [--json|--csv] [--svg FILE]",
      "print each change of the SCENEs' values",
@@ -351,9 +432,10 @@ constexpr Command kCommands[] = {
      "  --interval S  seconds from one sample to the next: above 0, at most 86400, with\n"
      "                at most three decimals (default 1)\n"
      "  --count N     stop after N samples\n"
-     "  --json        one line per change instead, an object {\"time\", \"scene\", \"id\",\n"
-     "                \"readsAs\" (only for a scene read as another), \"result\",\n"
-     "                \"value\"} as dump --json writes them\n"
+     "  --json        one line per change instead, an object {\"schema_version\",\n"
+     "                \"time\", \"scene\", \"id\", \"reads_as\", \"result\", \"value\",\n"
+     "                \"error\"} with the members dump --json gives a scene (--compact\n"
+     "                is taken and changes nothing: each line is one document)\n"
      "  --csv         a header \"time,elapsed_s,SCENE...\", then one row per sample,\n"
      "                changed or not: the time, the seconds since the first sample and\n"
      "                each value, quoted as RFC 4180 quotes; empty after a failed read\n"
@@ -366,12 +448,45 @@ constexpr Command kCommands[] = {
      1, SIZE_MAX,
      kJsonOption | kCsvOption | kPaceOptions | kSvgOption | kDeviceOptions | kEndsOnSignal,
      RunWatch},
+    {"check", "[--json] [--fail-on LEVEL]",
+     "check the battery's files against the kernel's units and words",
+     "Reads the battery's files of the kernel's power-supply class\n"
+     "(/sys/class/power_supply/battery/: capacity, status, voltage_now, current_now,\n"
+     "temp, voltage_ocv, charge_counter, charge_full, charge_full_design) on the device,\n"
+     "or below the device root (a capture, a simulated phone), and applies the rules\n"
+     "below: one line per finding, its severity, its rule and a reason naming the file\n"
+     "and its value; then the current's sign convention (positive while charging is the\n"
+     "kernel's, and what status expects; many drivers report the reverse) and the\n"
+     "counts. A file that is not there is left out, except the five every battery\n"
+     "has. Nothing is written. Exit status 0 when no finding is at or above the\n"
+     "--fail-on level, 9 otherwise.\n"
+     "\n"
+     "The rules, their ids and severities:\n"
+     "%CHECK_RULES%"
+     "\n"
+     "  --fail-on LEVEL  the lowest severity that fails the check: info, warning or\n"
+     "                   error (the default), or never\n"
+     "  --json           print {\"schema_version\", \"root\" (null on the device's own\n"
+     "                   paths), \"current_sign_convention\" (positive_charging,\n"
+     "                   positive_discharging, unknown), \"fail_on\", \"passed\",\n"
+     "                   \"counts\": {\"error\", \"warning\", \"info\"}, \"findings\":\n"
+     "                   [{\"rule\", \"severity\", \"file\", \"value\" (null when the\n"
+     "                   file was not read), \"reason\"}]} instead\n"
+     "  --compact        with --json: the document on one line\n",
+     0, 0, kJsonOption | kFailOnOption | kDeviceOptions | kEndsOnSignal, RunCheck},
     {"capture", "DIR", "copy what the library reads into DIR, a replayable root", kCaptureHelp, 1,
      1, kDeviceOptions, RunCapture},
-    {"scenes", "", "list the scene table with read routes and write families",
+    {"scenes", "[--json]", "list the scene table with read routes and write families",
      "Lists the scene table in stored order: position, id, name, read route (\"as OTHER\n"
-     "(ID)\" for a scene read as another one) and write family.\n",
-     0, 0, 0, RunScenes},
+     "(ID)\" for a scene read as another one) and write family. Exit status 0.\n"
+     "\n"
+     "  --json     print {\"schema_version\", \"scenes\"} instead, \"scenes\" an array of\n"
+     "             {\"position\", \"id\", \"name\", \"read\" (node, charger-status,\n"
+     "             battery-identity, test-result, soh-service, as or none),\n"
+     "             \"reads_as\" (null unless read is as), \"write\" (integer, text or\n"
+     "             none)}\n"
+     "  --compact  with --json: the document on one line\n",
+     0, 0, kJsonOption, RunScenes},
     {"nodes", "[--json]", "list every file the library opens, with direction and scenes",
      "Lists every file the library opens, in the order of its node list: the device\n"
      "path, the direction (read, write, read-write, or create: written, and made when it\n"
@@ -380,8 +495,9 @@ constexpr Command kCommands[] = {
      "is the library's own, the files a device's SELinux policy must give each caller's\n"
      "domain access to. Exit status 0.\n"
      "\n"
-     "  --json  print an array of {\"path\", \"direction\", \"scenes\"} instead, the\n"
-     "          scenes an array of names.\n",
+     "  --json     print {\"schema_version\", \"nodes\"} instead, \"nodes\" an array of\n"
+     "             {\"path\", \"direction\", \"scenes\"}, the scenes an array of names\n"
+     "  --compact  with --json: the document on one line\n",
      0, 0, kJsonOption, RunNodes},
     {"plot", "[FILE|-] [-o SVG]", "the chart of a watch --csv output, as SVG",
      "Reads what watch --csv wrote from FILE, or from standard input when FILE is \"-\"\n"

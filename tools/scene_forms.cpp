@@ -135,30 +135,27 @@ std::string GetLine(const KvSceneRecord &scene, const Reading &reading) {
     return line;
 }
 
-std::vector<std::string> JsonMembers(const DumpRow &row) {
-    std::vector<std::string> members;
-    members.push_back("\"scene\": " + JsonString(NameOf(*row.scene)));
-    members.push_back("\"id\": " + std::to_string(row.scene->id));
-    if (row.readsAs != nullptr) {
-        members.push_back("\"readsAs\": " + JsonString(NameOf(*row.readsAs)));
+void AddRowMembers(const DumpRow &row, JsonValue &object) {
+    object.Add("scene", JsonValue::String(NameOf(*row.scene)));
+    object.Add("id", JsonValue::Number(row.scene->id));
+    object.Add("reads_as", row.readsAs != nullptr ? JsonValue::String(NameOf(*row.readsAs))
+                                                  : JsonValue::Null());
+    object.Add("result", JsonValue::Number(row.reading.code));
+    if (row.reading.code == 0) {
+        object.Add("value", JsonValue::String(WithoutTrailingNewline(row.reading.text)));
+        return;
     }
-    members.push_back("\"result\": " + std::to_string(row.reading.code));
-    members.push_back("\"value\": " + JsonString(WithoutTrailingNewline(row.reading.text)));
-    return members;
+    object.Add("value", JsonValue::Null());
+    std::string reason = ErrorText(row.reading.code);
+    if (!row.reading.problem.empty()) reason += ": " + row.reading.problem;
+    object.Add("error", JsonError("read_failed", reason));
 }
 
-std::string JsonRows(const std::vector<DumpRow> &rows) {
-    if (rows.empty()) return "[]\n";
-    std::string out = "[";
-    for (const DumpRow &row : rows) {
-        out += &row == &rows.front() ? "\n  {" : ",\n  {";
-        const std::vector<std::string> members = JsonMembers(row);
-        for (const std::string &member : members) {
-            out += (&member == &members.front() ? "\n    " : ",\n    ") + member;
-        }
-        out += "\n  }";
-    }
-    return out + "\n]\n";
+std::string JsonRows(const std::vector<DumpRow> &rows, bool compact) {
+    JsonValue document = JsonValue::Document();
+    JsonValue &scenes = document.Add("scenes", JsonValue::Array());
+    for (const DumpRow &row : rows) AddRowMembers(row, scenes.Push(JsonValue::Object()));
+    return document.Text(compact);
 }
 
 std::string DumpTable(const std::vector<DumpRow> &rows) {
@@ -212,18 +209,35 @@ std::string NodeTable() {
     return out;
 }
 
-std::string NodesJson() {
-    std::string out = "[";
+std::string NodesJson(bool compact) {
+    JsonValue document = JsonValue::Document();
+    JsonValue &nodes = document.Add("nodes", JsonValue::Array());
     for (const kv::NodeRow &row : kv::kNodeRows) {
-        out += &row == &kv::kNodeRows[0] ? "\n  {" : ",\n  {";
-        out += "\n    \"path\": " + JsonString(row.path);
-        out += ",\n    \"direction\": " + JsonString(DirectionName(row.direction));
-        out += ",\n    \"scenes\": [";
-        const std::vector<std::string_view> names = SceneNames(row);
-        for (size_t i = 0; i < names.size(); ++i) out += (i > 0 ? ", " : "") + JsonString(names[i]);
-        out += "]\n  }";
+        JsonValue &node = nodes.Push(JsonValue::Object());
+        node.Add("path", JsonValue::String(row.path));
+        node.Add("direction", JsonValue::String(DirectionName(row.direction)));
+        JsonValue &scenes = node.Add("scenes", JsonValue::Array());
+        for (std::string_view name : SceneNames(row)) scenes.Push(JsonValue::String(name));
     }
-    return out + "\n]\n";
+    return document.Text(compact);
+}
+
+std::string SceneTableJson(bool compact) {
+    JsonValue document = JsonValue::Document();
+    JsonValue &scenes = document.Add("scenes", JsonValue::Array());
+    for (size_t pos = 0; pos < KV_SCENE_COUNT; ++pos) {
+        const KvSceneRecord &scene = kKvSceneTable[pos];
+        const KvSceneRecord *other = ReadsAs(scene);
+        JsonValue &item = scenes.Push(JsonValue::Object());
+        item.Add("position", JsonValue::Number(static_cast<long long>(pos)));
+        item.Add("id", JsonValue::Number(scene.id));
+        item.Add("name", JsonValue::String(NameOf(scene)));
+        item.Add("read", JsonValue::String(ReadRouteName(RouteOf(scene).read)));
+        item.Add("reads_as",
+                 other != nullptr ? JsonValue::String(NameOf(*other)) : JsonValue::Null());
+        item.Add("write", JsonValue::String(WriteFamilyName(RouteOf(scene).write)));
+    }
+    return document.Text(compact);
 }
 
 }  // namespace chargerctl

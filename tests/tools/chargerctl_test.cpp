@@ -71,7 +71,19 @@ TEST_F(ChargerctlTest, ExitStatusTellsSuccessAndEachClassOfBadInput) {
         {"--json outside the reading commands",
          {"--root", "{root}", "set", "--json", "iin", "1"},
          2,
-         "option --json applies to get, dump, status, watch and nodes only"},
+         "option --json applies to get, dump, status, watch, check, scenes and nodes only"},
+        {"--compact without --json",
+         {"--root", "{root}", "dump", "--compact"},
+         2,
+         "option --compact applies with --json only"},
+        {"--fail-on outside check",
+         {"--root", "{root}", "status", "--fail-on", "error"},
+         2,
+         "option --fail-on applies to check only"},
+        {"--fail-on with an unknown level",
+         {"--root", "{root}", "check", "--fail-on", "fatal"},
+         2,
+         "option --fail-on needs a level: info, warning, error or never"},
         {"--root without a directory",
          {"get", "capacity", "--root"},
          2,
@@ -89,7 +101,7 @@ TEST_F(ChargerctlTest, ExitStatusTellsSuccessAndEachClassOfBadInput) {
         {"--soh-service outside the device commands",
          {"--soh-service", "scenes"},
          2,
-         "--soh-service applies to get, set, dump, status, watch and capture only"},
+         "--soh-service applies to get, set, dump, status, watch, check and capture only"},
         {"--soh-service without a device root",
          {"--soh-service", "get", "capacity"},
          2,
@@ -238,7 +250,7 @@ TEST_F(ChargerctlTest, GetJsonGivesTheScenesAsDumpJsonDoes) {
     Json::Value dumped;
     ASSERT_TRUE(ParseStrictJson(dump.out, dumped)) << dump.out;
     auto dumpedRow = [&](const std::string &scene) {
-        for (const Json::Value &row : dumped) {
+        for (const Json::Value &row : dumped["scenes"]) {
             if (row["scene"] == scene) return row;
         }
         return Json::Value();
@@ -248,8 +260,10 @@ TEST_F(ChargerctlTest, GetJsonGivesTheScenesAsDumpJsonDoes) {
     args.insert(args.end(), scenes.begin(), scenes.end());
     tools_test::RunResult r = Chargerctl(args);
     EXPECT_EQ(r.status, 1) << "capacity fails";
-    Json::Value rows;
-    ASSERT_TRUE(ParseStrictJson(r.out, rows)) << r.out;
+    Json::Value document;
+    ASSERT_TRUE(ParseStrictJson(r.out, document)) << r.out;
+    EXPECT_EQ(document["schema_version"], 1);
+    const Json::Value &rows = document["scenes"];
     ASSERT_TRUE(rows.isArray());
     ASSERT_EQ(rows.size(), scenes.size());
     for (Json::ArrayIndex i = 0; i < scenes.size(); ++i) {
@@ -257,15 +271,32 @@ TEST_F(ChargerctlTest, GetJsonGivesTheScenesAsDumpJsonDoes) {
         EXPECT_EQ(rows[i], dumpedRow(scenes[i]));
         EXPECT_FALSE(rows[i].isNull());
     }
+    // A failed read: the value is null, and the error beside it names the
+    // file and the system's error.
     EXPECT_EQ(rows[1]["result"], 1);
-    EXPECT_EQ(rows[2]["readsAs"], "iin");
+    EXPECT_TRUE(rows[1]["value"].isNull());
+    EXPECT_EQ(rows[1]["error"]["code"], "read_failed");
+    EXPECT_EQ(rows[1]["error"]["reason"],
+              "error 1 (a node failed to open, or an operation or a read case failed): "
+              "/sys/class/power_supply/battery/capacity: No such file or directory");
+    EXPECT_EQ(rows[2]["reads_as"], "iin");
+    EXPECT_TRUE(rows[0]["reads_as"].isNull());
 
     WriteNode(kCapacity, "87\n");
     tools_test::RunResult ok = Chargerctl({"--root", "{root}", "get", "capacity", "--json"});
     EXPECT_EQ(ok.status, 0) << ok.err;
-    EXPECT_EQ(ok.out,
-              "[\n  {\n    \"scene\": \"capacity\",\n    \"id\": 8,\n    \"result\": 0,\n"
-              "    \"value\": \"87\"\n  }\n]\n");
+    EXPECT_EQ(
+        ok.out,
+        "{\n  \"schema_version\": 1,\n  \"scenes\": [\n    {\n      \"scene\": \"capacity\",\n"
+        "      \"id\": 8,\n      \"reads_as\": null,\n      \"result\": 0,\n"
+        "      \"value\": \"87\"\n    }\n  ]\n}\n");
+    // --compact: the same document on one line.
+    tools_test::RunResult compact =
+        Chargerctl({"--root", "{root}", "get", "capacity", "--json", "--compact"});
+    EXPECT_EQ(compact.status, 0) << compact.err;
+    EXPECT_EQ(compact.out,
+              "{\"schema_version\": 1, \"scenes\": [{\"scene\": \"capacity\", \"id\": 8, "
+              "\"reads_as\": null, \"result\": 0, \"value\": \"87\"}]}\n");
 }
 
 TEST_F(ChargerctlTest, DumpJsonIsValidAndKeepsEveryByte) {
@@ -273,8 +304,10 @@ TEST_F(ChargerctlTest, DumpJsonIsValidAndKeepsEveryByte) {
     tools_test::RunResult r = Chargerctl({"--root", "{root}", "dump", "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
     for (unsigned char c : r.out) ASSERT_LT(c, 0x80) << "the JSON must be ASCII";
-    Json::Value rows;
-    ASSERT_TRUE(ParseStrictJson(r.out, rows)) << r.out;
+    Json::Value document;
+    ASSERT_TRUE(ParseStrictJson(r.out, document)) << r.out;
+    EXPECT_EQ(document.getMemberNames(), (std::vector<std::string>{"scenes", "schema_version"}));
+    const Json::Value &rows = document["scenes"];
 
     std::vector<const KvSceneRecord *> scenes = RoutedScenes();
     ASSERT_TRUE(rows.isArray());
@@ -286,12 +319,14 @@ TEST_F(ChargerctlTest, DumpJsonIsValidAndKeepsEveryByte) {
         EXPECT_EQ(row["scene"], NameOf(*scenes[i]));
         EXPECT_EQ(row["id"], scenes[i]->id);
         EXPECT_TRUE(row["result"].isInt());
-        EXPECT_TRUE(row["value"].isString());
+        // A value, or null with the error beside it.
+        EXPECT_EQ(row["value"].isString(), row["result"] == 0);
+        EXPECT_EQ(row["value"].isNull(), row.isMember("error"));
         const KvSceneRoute &route = kKvSceneRoutes[scenes[i]->id];
         if (route.read == KvReadRoute::kAlias) {
-            EXPECT_EQ(row["readsAs"], NameById(route.readAs));
+            EXPECT_EQ(row["reads_as"], NameById(route.readAs));
         } else {
-            EXPECT_FALSE(row.isMember("readsAs"));
+            EXPECT_TRUE(row["reads_as"].isNull());
         }
         if (row["scene"] == "batt_brand") {
             EXPECT_EQ(row["result"], 0);
@@ -374,8 +409,10 @@ TEST_F(ChargerctlTest, NodesListsEveryFileTheLibraryOpens) {
     EXPECT_EQ(Words(lines[0]), (std::vector<std::string>{"PATH", "DIRECTION", "SCENES"}));
     tools_test::RunResult json = Chargerctl({"nodes", "--json"});
     ASSERT_EQ(json.status, 0) << json.err;
-    Json::Value rows;
-    ASSERT_TRUE(ParseStrictJson(json.out, rows)) << json.out;
+    Json::Value document;
+    ASSERT_TRUE(ParseStrictJson(json.out, document)) << json.out;
+    EXPECT_EQ(document["schema_version"], 1);
+    const Json::Value &rows = document["nodes"];
     ASSERT_EQ(rows.size(), kv::kNodeCount);
     std::map<std::string, std::vector<std::string>> byPath;  // direction, then the scenes
     for (size_t i = 0; i < kv::kNodeCount; ++i) {

@@ -86,11 +86,12 @@ TEST_F(WatchTest, JsonGivesOneObjectPerChange) {
         EXPECT_EQ(row["scene"], expected[i][0]);
         EXPECT_EQ(row["result"], 0);
         EXPECT_EQ(row["value"], expected[i][1]);
-        EXPECT_EQ(row.isMember("readsAs"), expected[i][2][0] != '\0');
-        if (row.isMember("readsAs")) {
-            EXPECT_EQ(row["readsAs"], expected[i][2]);
+        EXPECT_EQ(row["schema_version"], 1);
+        EXPECT_EQ(row["reads_as"].isNull(), expected[i][2][0] == '\0');
+        if (!row["reads_as"].isNull()) {
+            EXPECT_EQ(row["reads_as"], expected[i][2]);
         }
-        EXPECT_EQ(row.getMemberNames().size(), row.isMember("readsAs") ? 6u : 5u);
+        EXPECT_EQ(row.getMemberNames().size(), 7u);
     }
 }
 
