@@ -79,4 +79,6 @@ if(TARGET chargerctl)
   install(FILES tools/chargerctl.bash
     DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
     RENAME chargerctl)
+  # The JSON Schemas of chargerctl's --json outputs and of capture.json.
+  install(DIRECTORY docs/schemas/ DESTINATION ${CMAKE_INSTALL_DATADIR}/charger_interface/schemas)
 endif()

@@ -1,5 +1,6 @@
 # bash completion for chargerctl: commands, options, directories for --root
-# and capture, files for plot and the chart options, and scene names: for get
+# and capture, files for plot and the chart options, the levels of check
+# --fail-on, and scene names: for get
 # and watch the scenes that have a read route, for set the scenes that have a
 # write family. The names come from the scene table of the chargerctl being
 # completed ('chargerctl scenes').
@@ -45,6 +46,10 @@ _chargerctl() {
             --interval | --count)
                 return
                 ;;
+            --fail-on)
+                COMPREPLY=($(compgen -W "info warning error never" -- "$cur"))
+                return
+                ;;
         esac
     fi
 
@@ -54,7 +59,7 @@ _chargerctl() {
         word=${COMP_WORDS[i]}
         if ((!ended)); then
             case $word in
-                --root | --interval | --count | --svg | --output | -o)
+                --root | --interval | --count | --svg | --output | -o | --fail-on)
                     [[ ${COMP_WORDS[i + 1]} == "=" ]] && ((i++))
                     ((i++))
                     continue
@@ -76,13 +81,14 @@ _chargerctl() {
     if ((!ended)) && [[ $cur == -* ]]; then
         local options="--help --help-all --version"
         case $command in
-            "" | get | set | dump | status | watch | capture)
+            "" | get | set | dump | status | watch | check | capture)
                 options+=" --root --verbose --soh-service"
                 ;;
         esac
         case $command in
-            get | dump | status | nodes) options+=" --json" ;;
-            watch) options+=" --json --csv --interval --count --svg" ;;
+            get | dump | status | nodes | scenes) options+=" --json --compact" ;;
+            watch) options+=" --json --compact --csv --interval --count --svg" ;;
+            check) options+=" --json --compact --fail-on" ;;
             plot) options+=" --output" ;;
         esac
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
@@ -91,7 +97,7 @@ _chargerctl() {
 
     case $command in
         "")
-            COMPREPLY=($(compgen -W "get set dump status watch capture scenes nodes plot" -- "$cur"))
+            COMPREPLY=($(compgen -W "get set dump status watch check capture scenes nodes plot" -- "$cur"))
             ;;
         get | watch)
             COMPREPLY=($(compgen -W "$(_chargerctl_scenes "${COMP_WORDS[0]}" readable)" -- "$cur"))

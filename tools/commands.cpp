@@ -448,8 +448,7 @@ constexpr Command kCommands[] = {
      1, SIZE_MAX,
      kJsonOption | kCsvOption | kPaceOptions | kSvgOption | kDeviceOptions | kEndsOnSignal,
      RunWatch},
-    {"check", "[--json] [--fail-on LEVEL]",
-     "check the battery's files against the kernel's units and words",
+    {"check", "[--json] [--fail-on LEVEL]", "check the battery's files against the kernel's units",
      "Reads the battery's files of the kernel's power-supply class\n"
      "(/sys/class/power_supply/battery/: capacity, status, voltage_now, current_now,\n"
      "temp, voltage_ocv, charge_counter, charge_full, charge_full_design) on the device,\n"

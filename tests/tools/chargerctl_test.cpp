@@ -131,9 +131,61 @@ TEST_F(ChargerctlTest, ExitStatusTellsSuccessAndEachClassOfBadInput) {
     }
 }
 
+// The statuses the "Exit status:" list of a help text names, in order.
+std::vector<std::string> ExitStatusesOf(const std::string &help) {
+    std::vector<std::string> statuses;
+    const size_t at = help.find("\nExit status:\n");
+    if (at == std::string::npos) return statuses;
+    std::istringstream in(help.substr(at + 14));
+    for (std::string line; std::getline(in, line) && !line.empty();) {
+        EXPECT_LE(line.size(), 80u) << line;
+        if (line.rfind("  ", 0) != 0 || line[2] == ' ') continue;  // a continuation
+        statuses.push_back(line.substr(2, line.find("  ", 2) - 2));
+    }
+    return statuses;
+}
+
+// COMMAND --help lists that command's exit statuses only; --help all of them.
+TEST_F(ChargerctlTest, EachCommandsHelpListsItsOwnExitStatuses) {
+    using Statuses = std::vector<std::string>;
+    const std::string kSignals = "SIGINT, SIGTERM";
+    const std::pair<const char *, Statuses> cases[] = {
+        {"", {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", kSignals}},
+        {"get", {"0", "1", "2", "3", "4", "5", "6", kSignals}},
+        {"set", {"0", "1", "2", "3", "4", "5", "6"}},
+        {"dump", {"0", "2", "4", "5", "6", kSignals}},
+        {"status", {"0", "2", "4", "5", "6", "10", kSignals}},
+        {"watch", {"0", "2", "3", "4", "5", "6", "7", kSignals}},
+        {"check", {"0", "2", "4", "5", "6", "9", kSignals}},
+        {"capture", {"0", "2", "4", "5", "6", "8"}},
+        {"scenes", {"0", "2", "5"}},
+        {"nodes", {"0", "2", "5"}},
+        {"plot", {"0", "2", "5", "7"}},
+    };
+    for (const auto &[command, statuses] : cases) {
+        SCOPED_TRACE(command);
+        std::vector<std::string> args = {"--help"};
+        if (*command != '\0') args.insert(args.begin(), command);
+        tools_test::RunResult r = Chargerctl(args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(ExitStatusesOf(r.out), statuses) << r.out;
+    }
+    // The whole list is the one --help-all ends its commands with.
+    const std::string all = Chargerctl({"--help-all"}).out;
+    EXPECT_EQ(ExitStatusesOf(all), cases[0].second);
+    // set and dump say which scenes pause, and for how long.
+    const std::string set = Chargerctl({"set", "--help"}).out;
+    for (const char *pause : {"hiz 3 s", "adaptor_online 3 s for the value 0",
+                              "charge_mode_setting 1 s, 2 s", "acr_rt_detect 1 s per poll"}) {
+        EXPECT_NE(set.find(pause), std::string::npos) << pause;
+    }
+    EXPECT_NE(Chargerctl({"dump", "--help"}).out.find("pauses\n1 s when its test failed"),
+              std::string::npos);
+}
+
 TEST_F(ChargerctlTest, HelpForEveryCommand) {
-    for (std::string command :
-         {"", "get", "set", "dump", "status", "watch", "capture", "scenes", "nodes", "plot"}) {
+    for (std::string command : {"", "get", "set", "dump", "status", "watch", "check", "capture",
+                                "scenes", "nodes", "plot"}) {
         SCOPED_TRACE(command);
         std::vector<std::string> args = {"--help"};
         if (!command.empty()) args.insert(args.begin(), command);
