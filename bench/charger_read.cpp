@@ -8,9 +8,8 @@
 #include <string>
 
 #include "bench/bench_root.h"
+#include "catalog/scenes.h"
 #include "charger_interface.h"
-#include "core/kv_scene.h"
-#include "core/scene_table.h"
 
 namespace {
 
@@ -45,11 +44,11 @@ void ReadBase(benchmark::State &state) {
     }
 }
 
-// The lookup of one rule (find) for the name at the table position given as
-// the benchmark's argument.
-template <int32_t (*Find)(const char *)>
+// The lookup of one rule as the entry points run it (find) for the name at
+// the table position given as the benchmark's argument.
+template <auto Find>
 void Lookup(benchmark::State &state) {
-    const char *name = kKvSceneTable[state.range(0)].name;
+    const char *name = kv::kScenes[state.range(0)].name;
     for (auto _ : state) {
         benchmark::DoNotOptimize(name);
         int32_t id = Find(name);
@@ -61,9 +60,9 @@ void Lookup(benchmark::State &state) {
 
 BENCHMARK(ReadOurs)->Name("read_capacity/ours");
 BENCHMARK(ReadBase)->Name("read_capacity/base");
-BENCHMARK(Lookup<KvFindReadScene>)->Name("scene_lookup_first")->Arg(0);
+BENCHMARK(Lookup<kv::ReadSceneId>)->Name("scene_lookup_first")->Arg(0);
 // The last name is shadowed by its prefix one position earlier.
-BENCHMARK(Lookup<KvFindReadScene>)->Name("scene_lookup_last")->Arg(KV_SCENE_COUNT - 1);
-BENCHMARK(Lookup<KvFindReadScene>)->Name("scene_lookup_at")->DenseRange(0, KV_SCENE_COUNT - 1);
-BENCHMARK(Lookup<KvFindWriteScene>)->Name("scene_exact_lookup_first")->Arg(0);
-BENCHMARK(Lookup<KvFindWriteScene>)->Name("scene_exact_lookup_last")->Arg(KV_SCENE_COUNT - 1);
+BENCHMARK(Lookup<kv::ReadSceneId>)->Name("scene_lookup_last")->Arg(KV_SCENE_COUNT - 1);
+BENCHMARK(Lookup<kv::ReadSceneId>)->Name("scene_lookup_at")->DenseRange(0, KV_SCENE_COUNT - 1);
+BENCHMARK(Lookup<kv::WriteSceneId>)->Name("scene_exact_lookup_first")->Arg(0);
+BENCHMARK(Lookup<kv::WriteSceneId>)->Name("scene_exact_lookup_last")->Arg(KV_SCENE_COUNT - 1);

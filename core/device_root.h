@@ -1,9 +1,9 @@
-// The one seam through which the library opens device files. Host builds
-// (CHARGER_HOST_BUILD) prefix every absolute path with CHARGER_DEVICE_ROOT,
-// read at every call; device builds open the path as given.
+// The one seam through which the library opens device files. A device build
+// opens each path as given (core/device_root.cpp). A host build links the
+// host platform's implementation instead (platform/common/host_root.cpp),
+// which places every absolute path below CHARGER_DEVICE_ROOT, read at every
+// call, and gives the files there an attribute's guarantees.
 #pragma once
-
-#include <stddef.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -32,11 +32,6 @@ int KvCloseNode(int fd, int keep);
 // KvOpenNode. mode applies on creation. Close it with close(2).
 // Returns the descriptor, or -1 with errno set.
 int KvCreateNode(const char *path, int flags, unsigned mode);
-
-// Writes the file-system path that stands for the device path into out.
-// Returns 0, or -1 when it does not fit (errno ENAMETOOLONG) or an argument
-// is null (errno EINVAL).
-int KvResolveNodePath(const char *path, char *out, size_t outSize);
 
 #ifdef __cplusplus
 }

@@ -2,7 +2,6 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <limits.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -13,8 +12,6 @@
 #include "core/kv_number.h"
 
 namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // One open, one read of up to 1024 bytes, one close; name heads the messages.
 int ReadText(const char *name, const char *path, char *out) {
@@ -66,28 +63,6 @@ int WriteBytes(const char *name, const char *path, int mode, const char *data, s
 }  // namespace
 
 extern "C" {
-
-// The strict parser without its sign: the text must begin with a digit.
-bool KvParseDigits(const char *text, int32_t *value) {
-    return text != nullptr && IsDigit(text[0]) && KvParseDecimalInt(text, value);
-}
-
-int32_t KvParseLeadingInt(const char *text) {
-    const char *p = text;
-    while (KvIsBlank(*p)) ++p;
-    bool negative = *p == '-';
-    if (*p == '-' || *p == '+') ++p;
-    int64_t v = 0;
-    const int64_t limit = negative ? -static_cast<int64_t>(INT32_MIN) : INT32_MAX;
-    for (; IsDigit(*p); ++p) {
-        v = v * 10 + (*p - '0');
-        if (v >= limit) {
-            v = limit;  // clamped; the remaining digits cannot bring it back
-            break;
-        }
-    }
-    return static_cast<int32_t>(negative ? -v : v);
-}
 
 int KvPwrRead(const char *path, char *out) {
     if (path == nullptr) {

@@ -57,12 +57,6 @@ typedef struct KvLocalText {
 // KvPwrRead's messages and codes (1 open failed, 2 read failed).
 int KvReadLocal(const char *path, KvLocalText *local);
 
-// Value of a non-empty text made only of digits 0-9 and not above INT_MAX;
-// false for anything else, nothing logged.
-bool KvParseDigits(const char *text, int32_t *value);
-// atoi's reading of text (see KvPwrReadInt), clamped to the int range.
-int32_t KvParseLeadingInt(const char *text);
-
 #ifdef __cplusplus
 }
 #endif

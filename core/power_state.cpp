@@ -19,15 +19,9 @@ constexpr uint32_t kSohReadLength = CHARGER_RESULT_SIZE - 1;
 
 extern "C" {
 
-int32_t KvFindReadScene(const char *testScene) {
-    const KvSceneRecord *scene = kv::SceneByPrefix(testScene);
-    return scene != nullptr ? scene->id : -1;
-}
+int32_t KvFindReadScene(const char *testScene) { return kv::ReadSceneId(testScene); }
 
-int32_t KvFindWriteScene(const char *testScene) {
-    const KvSceneRecord *scene = kv::SceneByName(testScene);
-    return scene != nullptr ? scene->id : -1;
-}
+int32_t KvFindWriteScene(const char *testScene) { return kv::WriteSceneId(testScene); }
 
 int KvCommGetPowerState(const char *testScene, char *result) {
     if (testScene == nullptr) {

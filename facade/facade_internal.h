@@ -3,7 +3,7 @@
 
 #include <stddef.h>
 
-#include "facade/node_name_table.h"
+#include "catalog/facade_names.h"
 
 // Size of each factory-test parameter field and of the work buffers behind it.
 #define ZU_FACTORY_FIELD_SIZE 128

@@ -2,12 +2,12 @@
 // entry of the facade, its parameter parsing, and the identity read.
 #include <string.h>
 
+#include "catalog/nodes.h"
+#include "catalog/prefix.h"
 #include "charger_interface.h"
 #include "core/kv_codes.h"
 #include "core/kv_log.h"
 #include "core/kv_node.h"
-#include "core/kv_prefix.h"
-#include "core/node_list.h"
 #include "facade/facade_internal.h"
 
 namespace {

@@ -3,10 +3,10 @@
 // and hands the name on, unchanged, to the read or write entry point.
 #include <string.h>
 
+#include "catalog/prefix.h"
 #include "charger_interface.h"
 #include "core/kv_codes.h"
 #include "core/kv_log.h"
-#include "core/kv_prefix.h"
 #include "facade/facade_internal.h"
 
 extern "C" bool ZuNodeInGroup(ZuNodeGroup group, const char *name) {

@@ -15,9 +15,9 @@
 
 #include <string>
 
+#include "catalog/facade_names.h"
+#include "catalog/scenes.h"
 #include "charger_interface.h"
-#include "core/scene_table.h"
-#include "facade/node_name_table.h"
 #include "fuzz/support/fuzz_root.h"
 
 using fuzz_root::Input;
@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             name = kZuNodeNameTable[index % ZU_NODE_NAME_COUNT].name;
             break;
         case 1:
-            name = kKvSceneTable[index % KV_SCENE_COUNT].name;
+            name = kv::kScenes[index % KV_SCENE_COUNT].name;
             break;
         default:
             name = in.Text(64);

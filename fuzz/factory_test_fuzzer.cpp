@@ -16,8 +16,8 @@
 
 #include <string>
 
+#include "catalog/scenes.h"
 #include "charger_interface.h"
-#include "core/scene_table.h"
 #include "fuzz/support/fuzz_root.h"
 
 using fuzz_root::Input;
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             type = kKvFactoryTestSceneTable[index % KV_FACTORY_SCENE_COUNT].name;
             break;
         case 1:
-            type = kKvSceneTable[index % KV_SCENE_COUNT].name;
+            type = kv::kScenes[index % KV_SCENE_COUNT].name;
             break;
         default:
             type = in.Text(64);

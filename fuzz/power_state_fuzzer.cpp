@@ -16,8 +16,8 @@
 
 #include <string>
 
+#include "catalog/scenes.h"
 #include "charger_interface.h"
-#include "core/scene_table.h"
 #include "fuzz/support/fuzz_root.h"
 
 using fuzz_root::Input;
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const uint8_t flags = in.Byte();
     const uint8_t index = in.Byte();
     const std::string scene =
-        (flags & 0x10) != 0 ? in.Text(64) : kKvSceneTable[index % KV_SCENE_COUNT].name;
+        (flags & 0x10) != 0 ? in.Text(64) : kv::kScenes[index % KV_SCENE_COUNT].name;
     const std::string value = in.Text();
     const std::string reply = in.Rest();
     fuzz_root::Call call((flags & 0x08) != 0,

@@ -5,11 +5,12 @@
 // detects the product and reads the record afresh.
 #include <string.h>
 
+#include "catalog/nodes.h"
 #include "charger_bounded.h"
 #include "core/kv_codes.h"
 #include "core/kv_log.h"
 #include "core/kv_node.h"
-#include "core/node_list.h"
+#include "core/kv_number.h"
 #include "core/oem_records.h"
 #include "read/read_families.h"
 #include "read/result_number.h"

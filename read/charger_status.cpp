@@ -2,12 +2,13 @@
 // adapter supports, whether turbo charging is on, and the state of the main
 // and the auxiliary wireless transmitter in their self-test. Each case is
 // named in its messages after the step that performs it.
+#include "catalog/nodes.h"
+#include "catalog/prefix.h"
 #include "charger_bounded.h"
 #include "core/kv_codes.h"
 #include "core/kv_log.h"
 #include "core/kv_node.h"
-#include "core/kv_prefix.h"
-#include "core/node_list.h"
+#include "core/kv_number.h"
 #include "read/read_families.h"
 #include "read/result_number.h"
 
@@ -24,9 +25,6 @@ constexpr const char *kUsbOnlinePath = kv::NodePath(KvNode::kUsbOnline);
 constexpr const char *kWirelessOnlinePath = kv::NodePath(KvNode::kWirelessOnline);
 constexpr const char *kSupportModePath = kv::NodePath(KvNode::kSupportMode);
 constexpr const char *kTurboEnablePath = kv::NodePath(KvNode::kChargeTurboEnable);
-
-// Failure code of a value that could not be formatted.
-constexpr int kFormatFailed = 3;
 
 // Charger types and adaptor classes the cases answer with.
 constexpr int32_t kStandardCharger = 3;  // the kernel's standard wall charger
@@ -61,7 +59,7 @@ int KvCheckChargerType(const char *name, bool standardWanted, char *result) {
     const int value = (type == kStandardCharger) == standardWanted ? 1 : 0;
     if (sprintf_s(result, kTypeTextSize, "%d", value) == -1) {
         KV_LOGE("sprintf_s non_standard_charger fail\n");
-        return kFormatFailed;
+        return kv::kFormatFailed;
     }
     return kv::kOk;
 }
@@ -177,7 +175,7 @@ int KvCheckAdapterMode(char *result) {
     }
     if (snprintf_s(result, kAdapterPowerSize, kAdapterPowerSize - 1, "%d", power) < 0) {
         KV_LOGE("%s: sprintf_s adaptor fail\n", "KvCheckAdapterMode");
-        return kFormatFailed;
+        return kv::kFormatFailed;
     }
     KV_LOGE("%s: support_mode=%d, adapter_power=%.*s\n", "KvCheckAdapterMode", mode, kResultPrint,
             result);

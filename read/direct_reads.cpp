@@ -2,11 +2,13 @@
 // by one node after a fallback.
 #include <cutils/properties.h>
 
+#include "catalog/nodes.h"
+#include "catalog/sources.h"
 #include "charger_bounded.h"
 #include "core/kv_codes.h"
 #include "core/kv_log.h"
 #include "core/kv_node.h"
-#include "core/node_list.h"
+#include "core/kv_number.h"
 #include "read/read_families.h"
 
 namespace {
@@ -33,9 +35,7 @@ constexpr const char *kRefreshPath = kv::NodePath(KvNode::kUpdateVoltNow);
 constexpr const char *kWlcMmiResultPath = kv::NodePath(KvNode::kWlcMmiResult);
 constexpr const char *kWirelessSuccPath = kv::NodePath(KvNode::kWirelessSucc);
 constexpr const char *kBattRemovedPath = kv::NodePath(KvNode::kBattRemoved);
-constexpr char kBoardStatusProperty[] = "vendor.soh_board_status";
-// Case code of an unset or empty board-state property.
-constexpr int kPropertyUnset = -1;
+using kv::kBoardStatusProperty;
 
 // Scenes answered by one node, by scene id.
 constexpr KvNodeRead kKvNodeReads[] = {
@@ -152,7 +152,7 @@ int KvGetSohBoardStatus(char *result) {
     if (len < 1) {
         KV_LOGI("%s get vendor.soh_board_status error %.*s\n", "KvGetSohBoardStatus", kResultPrint,
                 result);
-        return kPropertyUnset;
+        return kv::kPropertyUnset;
     }
     KV_LOGI("%s get vendor.soh_board_status ok %.*s\n", "KvGetSohBoardStatus", kResultPrint,
             result);

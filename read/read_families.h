@@ -39,7 +39,7 @@ constexpr int CasesOf(const Row (&cases)[N], KvSceneId id) {
 // scene has any. Each family file asserts it at compile time.
 template <typename... Tables>
 constexpr bool CasesCoverRoute(KvReadRoute route, const Tables &...tables) {
-    for (const SceneRow &row : kSceneRows) {
+    for (const Scene &row : kScenes) {
         const int cases = (CasesOf(tables, row.id) + ... + 0);
         if (cases != (row.read == route ? 1 : 0)) return false;
     }

@@ -8,6 +8,7 @@
 
 #include "charger_bounded.h"
 #include "core/kv_node.h"
+#include "core/kv_number.h"
 
 namespace kv {
 

@@ -8,14 +8,15 @@
 
 #include <mutex>
 
+#include "catalog/nodes.h"
+#include "catalog/prefix.h"
 #include "charger_bounded.h"
 #include "charger_interface.h"
 #include "core/charge_modes.h"
 #include "core/kv_codes.h"
 #include "core/kv_log.h"
 #include "core/kv_node.h"
-#include "core/kv_prefix.h"
-#include "core/node_list.h"
+#include "core/kv_number.h"
 #include "read/read_families.h"
 
 namespace {

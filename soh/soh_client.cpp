@@ -1,15 +1,10 @@
 // Client of the battery state-of-health binder service: the running check,
 // reads with the built-in defaults behind them, writes, and the tuning-value
 // write that falls back to an attribute file.
-#include <binder/IBinder.h>
-#include <binder/IServiceManager.h>
-#include <binder/Parcel.h>
 #include <cutils/properties.h>
 #include <string.h>
-#include <utils/String16.h>
-#include <utils/String8.h>
-#include <utils/StrongPointer.h>
 
+#include "catalog/soh_protocol.h"
 #include "charger_bounded.h"
 #include "charger_interface.h"
 #include "core/kv_codes.h"
@@ -19,19 +14,12 @@
 
 namespace {
 
-constexpr char kSohServiceProperty[] = "vendor.soh_service";
-// The running value and its terminator: nothing may follow "start".
-constexpr char kSohRunning[] = "start";
-constexpr char kSohServiceName[] = "soh.service";
-
-constexpr uint32_t kSohReadTransaction = 1;
-constexpr uint32_t kSohWriteTransaction = 2;
+using kv::kSohRunning;
+using kv::kSohServiceProperty;
 
 // The service, or none (logged) when the manager does not know it.
 android::sp<android::IBinder> FindSohService() {
-    android::sp<android::IServiceManager> manager = android::defaultServiceManager();
-    android::sp<android::IBinder> service;
-    if (manager != nullptr) service = manager->getService(android::String16(kSohServiceName));
+    android::sp<android::IBinder> service = kv::FindSohService();
     if (service == nullptr) SOH_LOGE("client can't find soh service\n");
     return service;
 }
@@ -41,14 +29,11 @@ android::sp<android::IBinder> FindSohService() {
 bool SohReadService(const char *testScene, char *result, uint32_t len) {
     android::sp<android::IBinder> service = FindSohService();
     if (service == nullptr) return false;
-    android::Parcel request;
-    android::Parcel reply;
-    request.writeString8(android::String8(testScene));
-    if (service->transact(kSohReadTransaction, request, &reply, 0) != android::OK) {
+    android::String8 text;
+    if (kv::SohAsk(service, testScene, &text) != android::OK) {
         SOH_LOGE("transcat read %s command to service error\n", testScene);
         return false;
     }
-    android::String8 text = reply.readString8();
     if (text.empty()) {
         SOH_LOGE("transcat read %s command return empty response\n", testScene);
         return false;
@@ -88,12 +73,7 @@ extern "C" int SohWrite(const char *testScene, const char *value) {
     if (IsSohServiceStart() != 1) return kv::kFailed;
     android::sp<android::IBinder> service = FindSohService();
     if (service == nullptr) return kv::kFailed;
-    android::Parcel request;
-    android::Parcel reply;
-    request.writeString8(android::String8(testScene));
-    request.writeString8(android::String8(value));
-    return service->transact(kSohWriteTransaction, request, &reply, 0) == android::OK ? kv::kOk
-                                                                                      : kv::kFailed;
+    return kv::SohTell(service, testScene, value) == android::OK ? kv::kOk : kv::kFailed;
 }
 
 int KvPwrWriteCompatible(const char *testScene, const char *nodePath, const char *value) {

@@ -72,7 +72,7 @@ std::string_view Trimmed(std::string_view text) {
 }
 
 std::string NameOf(KvSceneId id) {
-    const KvSceneRecord *scene = kv::SceneById(KvIdNumber(id));
+    const kv::Scene *scene = kv::SceneOf(id);
     return scene != nullptr ? scene->name : "?";
 }
 

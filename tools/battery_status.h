@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/scene_table.h"
+#include "catalog/scenes.h"
 
 namespace chargerctl {
 

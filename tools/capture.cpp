@@ -1,8 +1,5 @@
 #include "capture.h"
 
-#include <binder/IBinder.h>
-#include <binder/IServiceManager.h>
-#include <binder/Parcel.h>
 #include <cutils/properties.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,9 +7,6 @@
 #include <oeminfo.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utils/String16.h>
-#include <utils/String8.h>
-#include <utils/StrongPointer.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -22,55 +16,53 @@
 #include <optional>
 #include <vector>
 
+#include "catalog/nodes.h"
+#include "catalog/records.h"
+#include "catalog/scenes.h"
+#include "catalog/soh_protocol.h"
+#include "catalog/sources.h"
 #include "charger_bounded.h"
 #include "charger_interface.h"
 #include "charger_version.h"
-#include "core/device_root.h"
-#include "core/node_list.h"
-#include "core/oem_records.h"
-#include "core/scene_table.h"
 #include "json_value.h"
 #include "sample_pacer.h"
 #include "soh_service.h"
 #include "text_forms.h"
+
+#if CHARGER_HOST_BUILD
+#include "host_root.h"
+#endif
 
 namespace chargerctl {
 namespace {
 
 namespace fs = std::filesystem;
 
-enum class Reason {
-    kNone,
-    kMissing,
-    kPermission,
-    kNotRegular,
-    kTooLarge,
-    kReadFailed,
-    kNotStorable,
-    kServiceNotRunning,
-};
+// Why an item was not captured, and the words the manifest gives it.
+// clang-format off
+#define CAPTURE_REASONS(X) \
+    X(kNone,              "")                    \
+    X(kMissing,           "missing")             \
+    X(kPermission,        "permission")          \
+    X(kNotRegular,        "not a regular file")  \
+    X(kTooLarge,          "too large")           \
+    X(kReadFailed,        "read failed")         \
+    X(kNotStorable,       "not storable")        \
+    X(kServiceNotRunning, "service not running")
+// clang-format on
 
-const char *ReasonText(Reason reason) {
-    switch (reason) {
-        case Reason::kNone:
-            return "";
-        case Reason::kMissing:
-            return "missing";
-        case Reason::kPermission:
-            return "permission";
-        case Reason::kNotRegular:
-            return "not a regular file";
-        case Reason::kTooLarge:
-            return "too large";
-        case Reason::kReadFailed:
-            return "read failed";
-        case Reason::kNotStorable:
-            return "not storable";
-        case Reason::kServiceNotRunning:
-            return "service not running";
-    }
-    return "?";
-}
+#define CAPTURE_VALUE(value, word) value,
+enum class Reason { CAPTURE_REASONS(CAPTURE_VALUE) };
+#undef CAPTURE_VALUE
+
+constexpr kv::EnumWord<Reason> kReasonWords[] = {
+#define CAPTURE_WORD(value, word) {Reason::value, word},
+    CAPTURE_REASONS(CAPTURE_WORD)
+#undef CAPTURE_WORD
+};
+static_assert(kv::WordsIndexedByValue(kReasonWords));
+
+const char *ReasonText(Reason reason) { return kv::WordOf(kReasonWords, reason); }
 
 Reason FromErrno(int error) {
     switch (error) {
@@ -86,6 +78,28 @@ Reason FromErrno(int error) {
 }
 
 enum class ItemKind { kNode, kOemInfo, kProperty, kSoh };
+
+// Each kind's word in the manifest, and the key and form of its subject.
+struct KindForm {
+    ItemKind kind;
+    const char *word;
+    const char *subjectKey;
+    bool numeric;  // the subject is a number (a record id), not a string
+};
+constexpr KindForm kKindForms[] = {
+    {ItemKind::kNode, "node", "path", false},
+    {ItemKind::kOemInfo, "oeminfo", "record", true},
+    {ItemKind::kProperty, "property", "name", false},
+    {ItemKind::kSoh, "soh", "scene", false},
+};
+
+constexpr bool KindFormsIndexedByKind() {
+    for (size_t i = 0; i < std::size(kKindForms); ++i) {
+        if (static_cast<size_t>(kKindForms[i].kind) != i) return false;
+    }
+    return std::size(kKindForms) == static_cast<size_t>(ItemKind::kSoh) + 1;
+}
+static_assert(KindFormsIndexedByKind());
 
 // One thing the library reads, and what became of it.
 struct Item {
@@ -113,7 +127,6 @@ constexpr uint32_t kLargestRecord = kv::kBatteryRecordSize;
 static_assert(kv::kBoardRuntimeRecordSize <= kLargestRecord);
 
 // The properties the library reads.
-constexpr const char *kProperties[] = {"vendor.soh_service", "vendor.soh_board_status"};
 
 constexpr char kPropertiesFile[] = "properties";
 constexpr char kOemInfoFolder[] = "oeminfo";
@@ -144,13 +157,27 @@ NodeRead FailedOpen(int error) {
     return Failed(reason, reason == Reason::kReadFailed ? error : 0, false);
 }
 
+// The file that stands for a device path: below the device root, as the
+// library's host seam places it, or the device's own path.
+bool OnDisk(const char *devicePath, char *out, size_t outSize) {
+#if CHARGER_HOST_BUILD
+    return KvResolveNodePath(devicePath, out, outSize) == 0;
+#else
+    const size_t length = std::strlen(devicePath);
+    if (length >= outSize) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    std::memcpy(out, devicePath, length + 1);
+    return true;
+#endif
+}
+
 // A node looked at first and opened only when it is a regular file, without
 // blocking (a FIFO or a device is never opened), then read whole.
 NodeRead ReadNode(const char *devicePath) {
     char path[PATH_MAX];
-    if (KvResolveNodePath(devicePath, path, sizeof(path)) != 0) {
-        return Failed(Reason::kReadFailed, errno, false);
-    }
+    if (!OnDisk(devicePath, path, sizeof(path))) return Failed(Reason::kReadFailed, errno, false);
     struct stat st {};
     if (stat(path, &st) != 0) return FailedOpen(errno);
     if (!S_ISREG(st.st_mode)) return Failed(Reason::kNotRegular, 0, S_ISDIR(st.st_mode));
@@ -325,8 +352,8 @@ size_t ReadableNodeCount() {
 
 size_t SohSceneCount() {
     size_t count = 0;
-    for (const KvSceneRecord &scene : kKvSceneTable) {
-        count += kKvSceneRoutes[scene.id].read == KvReadRoute::kStateOfHealth ? 1 : 0;
+    for (const kv::Scene &scene : kv::kScenes) {
+        count += kv::RouteOf(scene).read == KvReadRoute::kStateOfHealth ? 1 : 0;
     }
     return count;
 }
@@ -377,7 +404,7 @@ bool CaptureRecords(const CaptureFolder &out, Progress &progress, std::vector<It
 
 bool CaptureProperties(const CaptureFolder &out, Progress &progress, std::vector<Item> &items) {
     std::string lines;
-    for (const char *name : kProperties) {
+    for (const char *name : kv::kProperties) {
         Item item(ItemKind::kProperty, name);
         char value[PROPERTY_VALUE_MAX] = {};
         const int length = property_get(name, value, nullptr);
@@ -402,24 +429,17 @@ bool CaptureProperties(const CaptureFolder &out, Progress &progress, std::vector
 // The answers of the running service, asked as the library asks it.
 bool CaptureSohValues(const CaptureFolder &out, Progress &progress, std::vector<Item> &items) {
     android::sp<android::IBinder> service;
-    if (IsSohServiceStart() == 1) {
-        android::sp<android::IServiceManager> manager = android::defaultServiceManager();
-        if (manager != nullptr) service = manager->getService(android::String16(kSohServiceName));
-    }
+    if (IsSohServiceStart() == 1) service = kv::FindSohService();
     std::string lines;
-    for (const KvSceneRecord &scene : kKvSceneTable) {
-        if (kKvSceneRoutes[scene.id].read != KvReadRoute::kStateOfHealth) continue;
+    for (const kv::Scene &scene : kv::kScenes) {
+        if (kv::RouteOf(scene).read != KvReadRoute::kStateOfHealth) continue;
         const std::string name(scene.name, strnlen(scene.name, KV_SCENE_NAME_SIZE));
         Item item(ItemKind::kSoh, name);
         if (service == nullptr) {
             item.reason = Reason::kServiceNotRunning;
         } else {
-            android::Parcel request;
-            android::Parcel reply;
-            request.writeString8(android::String8(name.c_str()));
-            const android::status_t status =
-                service->transact(SohFileService::kReadTransaction, request, &reply, 0);
-            const android::String8 answer = reply.readString8();
+            android::String8 answer;
+            const android::status_t status = kv::SohAsk(service, name.c_str(), &answer);
             const std::string_view text(answer.c_str(), answer.size());
             if (status != android::OK) {
                 item.reason = Reason::kReadFailed;
@@ -442,36 +462,10 @@ bool CaptureSohValues(const CaptureFolder &out, Progress &progress, std::vector<
 
 // ---------------------------------------------------------------- the manifest
 
-const char *KindName(ItemKind kind) {
-    switch (kind) {
-        case ItemKind::kNode:
-            return "node";
-        case ItemKind::kOemInfo:
-            return "oeminfo";
-        case ItemKind::kProperty:
-            return "property";
-        case ItemKind::kSoh:
-            return "soh";
-    }
-    return "?";
-}
-
 std::string ItemJson(const Item &item) {
-    std::string json = "{\"kind\": " + JsonString(KindName(item.kind)) + ", ";
-    switch (item.kind) {
-        case ItemKind::kNode:
-            json += "\"path\": " + JsonString(item.subject);
-            break;
-        case ItemKind::kOemInfo:
-            json += "\"record\": " + item.subject;
-            break;
-        case ItemKind::kProperty:
-            json += "\"name\": " + JsonString(item.subject);
-            break;
-        case ItemKind::kSoh:
-            json += "\"scene\": " + JsonString(item.subject);
-            break;
-    }
+    const KindForm &form = kKindForms[static_cast<size_t>(item.kind)];
+    std::string json = "{\"kind\": " + JsonString(form.word) + ", \"" + form.subjectKey +
+                       "\": " + (form.numeric ? item.subject : JsonString(item.subject));
     if (item.reason == Reason::kNone) {
         json += ", \"captured\": true, \"file\": " + JsonString(item.file) +
                 ", \"size\": " + std::to_string(item.size);
@@ -520,7 +514,7 @@ CaptureResult CaptureDevice(const std::string &dir, bool progressShown) {
     const CaptureFolder out(dir);
     std::vector<Item> items;
     const size_t total =
-        ReadableNodeCount() + std::size(kRecords) + std::size(kProperties) + SohSceneCount();
+        ReadableNodeCount() + std::size(kRecords) + std::size(kv::kProperties) + SohSceneCount();
     Progress progress(progressShown, total);
     const bool written =
         CaptureNodes(out, progress, items) && CaptureRecords(out, progress, items) &&

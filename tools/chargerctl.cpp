@@ -108,7 +108,7 @@ int Main(std::span<char *const> args) {
     if (inv.sohService) {
         std::string values = absoluteRoot + "/" + kSohValuesFile;
         if (android::status_t status = RegisterSohFileService(values); status != android::OK) {
-            PrintError("cannot register " + std::string(kSohServiceName) + ": status " +
+            PrintError("cannot register " + std::string(kv::kSohServiceName) + ": status " +
                        std::to_string(status));
             return kExitSohService;
         }

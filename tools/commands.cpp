@@ -14,10 +14,10 @@
 
 #include "battery_status.h"
 #include "capture.h"
+#include "catalog/nodes.h"
+#include "catalog/scenes.h"
 #include "charger_interface.h"
 #include "cli_output.h"
-#include "core/node_list.h"
-#include "core/scene_table.h"
 #include "csv_chart.h"
 #include "device_check.h"
 #include "json_value.h"
@@ -31,7 +31,7 @@ namespace {
 
 // One read through the entry point; after a non-zero code, the files of the
 // scene that cannot be read, with the system's error.
-Reading ReadScene(const KvSceneRecord &scene) {
+Reading ReadScene(const kv::Scene &scene) {
     char result[CHARGER_RESULT_BUFFER_SIZE] = {};  // the extra byte stays zero
     int code = KvCommGetPowerState(scene.name, result);
     Reading reading{code, std::string(result, strnlen(result, CHARGER_RESULT_SIZE))};
@@ -75,15 +75,15 @@ enum class Direction { kRead, kWrite };
 // Every name must be in the table and have the direction asked for; the
 // first that fails is reported, before the library is called.
 int ResolveScenes(std::span<const std::string_view> names, Direction direction,
-                  std::vector<const KvSceneRecord *> &out) {
+                  std::vector<const kv::Scene *> &out) {
     for (std::string_view name : names) {
         // Exact, case-sensitive: the rule of the write entry point, and the tool's rule for both.
-        const KvSceneRecord *scene = kv::SceneByName(name);
+        const kv::Scene *scene = kv::FindSceneByName(name);
         if (scene == nullptr) {
             PrintError("unknown scene '" + std::string(name) + "' (see 'chargerctl scenes')");
             return kExitUnknownScene;
         }
-        const KvSceneRoute &route = RouteOf(*scene);
+        const KvSceneRoute &route = kv::RouteOf(*scene);
         if (direction == Direction::kRead && route.read == KvReadRoute::kNone) {
             PrintError("scene '" + std::string(name) +
                        "' is write-only: it has no read case (see 'chargerctl scenes')");
@@ -100,11 +100,11 @@ int ResolveScenes(std::span<const std::string_view> names, Direction direction,
 }
 
 int RunGet(const Invocation &inv) {
-    std::vector<const KvSceneRecord *> scenes;
+    std::vector<const kv::Scene *> scenes;
     if (int rc = ResolveScenes(inv.operands, Direction::kRead, scenes); rc != kExitOk) return rc;
     int status = kExitOk;
     std::vector<DumpRow> rows;
-    for (const KvSceneRecord *scene : scenes) {
+    for (const kv::Scene *scene : scenes) {
         rows.push_back({scene, ReadsAs(*scene), ReadScene(*scene)});
         if (rows.back().reading.code != 0) status = kExitLibraryCode;
         if (!inv.json && !Emit(GetLine(*scene, rows.back().reading) + "\n")) return kExitOutput;
@@ -114,12 +114,12 @@ int RunGet(const Invocation &inv) {
 }
 
 int RunSet(const Invocation &inv) {
-    std::vector<const KvSceneRecord *> scenes;
+    std::vector<const kv::Scene *> scenes;
     if (int rc = ResolveScenes(std::span(inv.operands).first(1), Direction::kWrite, scenes);
         rc != kExitOk) {
         return rc;
     }
-    const KvSceneRecord &scene = *scenes.front();
+    const kv::Scene &scene = *scenes.front();
     std::string value(inv.operands[1]);
     int code = KvCommSetPowerState(scene.name, value.c_str());
     Print(std::string(NameOf(scene)) + ": " + (code == 0 ? std::string("ok") : ErrorText(code)) +
@@ -129,8 +129,8 @@ int RunSet(const Invocation &inv) {
 
 std::vector<DumpRow> ReadRoutedScenes() {
     std::vector<DumpRow> rows;
-    for (const KvSceneRecord &scene : kKvSceneTable) {
-        if (RouteOf(scene).read == KvReadRoute::kNone) continue;
+    for (const kv::Scene &scene : kv::kScenes) {
+        if (kv::RouteOf(scene).read == KvReadRoute::kNone) continue;
         rows.push_back({&scene, ReadsAs(scene), ReadScene(scene)});
     }
     return rows;
@@ -146,8 +146,7 @@ int RunStatus(const Invocation &inv) {
         PrintError(hint);
         return kExitNoBattery;
     }
-    StatusReport report =
-        BuildStatus([](KvSceneId id) { return ReadScene(*kv::SceneById(KvIdNumber(id))); });
+    StatusReport report = BuildStatus([](KvSceneId id) { return ReadScene(*kv::SceneOf(id)); });
     return Emit(inv.json ? StatusJson(report, inv.compact) : ForOutput(StatusText(report)))
                ? kExitOk
                : kExitOutput;
@@ -211,7 +210,7 @@ class SampleLog {
 };
 
 int RunWatch(const Invocation &inv) {
-    std::vector<const KvSceneRecord *> scenes;
+    std::vector<const kv::Scene *> scenes;
     if (int rc = ResolveScenes(inv.operands, Direction::kRead, scenes); rc != kExitOk) return rc;
     const WatchForm form = inv.csv    ? WatchForm::kCsv
                            : inv.json ? WatchForm::kJson

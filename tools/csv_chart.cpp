@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "battery_status.h"
-#include "core/scene_table.h"
+#include "catalog/scenes.h"
 #include "text_forms.h"
 
 namespace chargerctl {
@@ -36,10 +36,10 @@ struct Scale {
 // The unit of the first status figure computed from the column's scene that
 // has one; none for any other column.
 Scale ScaleOf(std::string_view column) {
-    const KvSceneRecord *record = kv::SceneByName(column);
+    const kv::Scene *record = kv::FindSceneByName(column);
     if (record == nullptr) return {};
     for (const StatusField &field : StatusFields()) {
-        if (KvIdNumber(field.scene) != record->id) continue;
+        if (KvIdNumber(field.scene) != KvIdNumber(record->id)) continue;
         for (const FormUnit &u : kFormUnits) {
             if (u.form == field.form) return {u.unit, u.divisor};
         }

@@ -8,15 +8,38 @@
 #include <cerrno>
 #include <cstring>
 
-#include "core/device_root.h"
-#include "core/node_list.h"
+#include "catalog/nodes.h"
 #include "scene_forms.h"
+
+#if CHARGER_HOST_BUILD
+#include "host_root.h"
+#endif
 
 namespace chargerctl {
 
+namespace {
+
+// The file that stands for a device path: below the device root, as the
+// library's host seam places it, or the device's own path.
+bool OnDisk(const char *devicePath, char *out, size_t outSize) {
+#if CHARGER_HOST_BUILD
+    return KvResolveNodePath(devicePath, out, outSize) == 0;
+#else
+    const size_t length = std::strlen(devicePath);
+    if (length >= outSize) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    std::memcpy(out, devicePath, length + 1);
+    return true;
+#endif
+}
+
+}  // namespace
+
 FileRead ReadDeviceFile(const char *devicePath) {
     char path[PATH_MAX];
-    if (KvResolveNodePath(devicePath, path, sizeof(path)) != 0) return {errno, ""};
+    if (!OnDisk(devicePath, path, sizeof(path))) return {errno, ""};
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return {errno, ""};
     // As the library's seam: a node is a regular file, a character device or
@@ -44,9 +67,9 @@ FileRead ReadDeviceFile(const char *devicePath) {
     return result;
 }
 
-std::string UnreadFiles(const KvSceneRecord &scene) {
-    const KvSceneRecord *reads = ReadsAs(scene);
-    const KvSceneId id = static_cast<KvSceneId>((reads != nullptr ? reads : &scene)->id);
+std::string UnreadFiles(const kv::Scene &scene) {
+    const kv::Scene *reads = ReadsAs(scene);
+    const KvSceneId id = (reads != nullptr ? reads : &scene)->id;
     std::string out;
     bool anyRead = false;
     for (const kv::NodeRow &row : kv::kNodeRows) {

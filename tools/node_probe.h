@@ -1,11 +1,12 @@
 // The tool's own look at a device file, below the device root in force as the
-// library resolves it: what a failed read's reason names (the file and the
-// system's error) and what check reads.
+// library resolves it (a host build), or at the device's own path: what a
+// failed read's reason names (the file and the system's error) and what
+// check reads.
 #pragma once
 
 #include <string>
 
-#include "core/scene_table.h"
+#include "catalog/scenes.h"
 
 namespace chargerctl {
 
@@ -23,6 +24,6 @@ FileRead ReadDeviceFile(const char *devicePath);
 // "PATH: MESSAGE" for each file that a read of the scene opens, joined by
 // "; " (a scene read as another one: that one's files), when none of them
 // can be read; empty when one can be read or the scene reads no file.
-std::string UnreadFiles(const KvSceneRecord &scene);
+std::string UnreadFiles(const kv::Scene &scene);
 
 }  // namespace chargerctl

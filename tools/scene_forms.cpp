@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/node_list.h"
+#include "catalog/nodes.h"
 #include "text_forms.h"
 
 namespace chargerctl {
@@ -30,43 +30,12 @@ const char *MeaningOf(int code) {
     return "unknown result code";
 }
 
-const char *ReadRouteName(KvReadRoute route) {
-    switch (route) {
-        case KvReadRoute::kNone:
-            return "none";
-        case KvReadRoute::kDirect:
-            return "node";
-        case KvReadRoute::kChargerStatus:
-            return "charger-status";
-        case KvReadRoute::kBatteryIdentity:
-            return "battery-identity";
-        case KvReadRoute::kTestResult:
-            return "test-result";
-        case KvReadRoute::kStateOfHealth:
-            return "soh-service";
-        case KvReadRoute::kAlias:
-            return "as";
+std::string ReadRouteText(const kv::Scene &scene) {
+    if (const kv::Scene *other = ReadsAs(scene)) {
+        return "as " + std::string(NameOf(*other)) + " (" + std::to_string(KvIdNumber(other->id)) +
+               ")";
     }
-    return "?";
-}
-
-const char *WriteFamilyName(KvWriteFamily family) {
-    switch (family) {
-        case KvWriteFamily::kNoHandler:
-            return "none";
-        case KvWriteFamily::kInteger:
-            return "integer";
-        case KvWriteFamily::kText:
-            return "text";
-    }
-    return "?";
-}
-
-std::string ReadRouteText(const KvSceneRecord &scene) {
-    if (const KvSceneRecord *other = ReadsAs(scene)) {
-        return "as " + std::string(NameOf(*other)) + " (" + std::to_string(other->id) + ")";
-    }
-    return ReadRouteName(RouteOf(scene).read);
+    return kv::WordOf(kv::RouteOf(scene).read);
 }
 
 std::string SceneLabel(const DumpRow &row) {
@@ -75,24 +44,10 @@ std::string SceneLabel(const DumpRow &row) {
     return label;
 }
 
-const char *DirectionName(KvNodeDirection direction) {
-    switch (direction) {
-        case KvNodeDirection::kRead:
-            return "read";
-        case KvNodeDirection::kWrite:
-            return "write";
-        case KvNodeDirection::kBoth:
-            return "read-write";
-        case KvNodeDirection::kCreate:
-            return "create";
-    }
-    return "?";
-}
-
 std::vector<std::string_view> SceneNames(const kv::NodeRow &row) {
     std::vector<std::string_view> names;
     for (size_t i = 0; i < row.sceneCount; ++i) {
-        names.push_back(NameOf(*kv::SceneById(KvIdNumber(row.scenes[i]))));
+        names.push_back(NameOf(*kv::SceneOf(row.scenes[i])));
     }
     return names;
 }
@@ -113,18 +68,16 @@ std::string ErrorText(int code) {
     return "error " + std::to_string(code) + " (" + MeaningOf(code) + ")";
 }
 
-std::string_view NameOf(const KvSceneRecord &scene) {
+std::string_view NameOf(const kv::Scene &scene) {
     return {scene.name, strnlen(scene.name, KV_SCENE_NAME_SIZE)};
 }
 
-const KvSceneRoute &RouteOf(const KvSceneRecord &scene) { return kKvSceneRoutes[scene.id]; }
-
-const KvSceneRecord *ReadsAs(const KvSceneRecord &scene) {
-    const KvSceneRoute &route = RouteOf(scene);
-    return route.read == KvReadRoute::kAlias ? kv::SceneById(route.readAs) : nullptr;
+const kv::Scene *ReadsAs(const kv::Scene &scene) {
+    const KvSceneRoute &route = kv::RouteOf(scene);
+    return route.read == KvReadRoute::kAlias ? kv::SceneOf(route.readAs) : nullptr;
 }
 
-std::string GetLine(const KvSceneRecord &scene, const Reading &reading) {
+std::string GetLine(const kv::Scene &scene, const Reading &reading) {
     std::string line(NameOf(scene));
     line += ": ";
     if (reading.code == 0) {
@@ -137,7 +90,7 @@ std::string GetLine(const KvSceneRecord &scene, const Reading &reading) {
 
 void AddRowMembers(const DumpRow &row, JsonValue &object) {
     object.Add("scene", JsonValue::String(NameOf(*row.scene)));
-    object.Add("id", JsonValue::Number(row.scene->id));
+    object.Add("id", JsonValue::Number(KvIdNumber(row.scene->id)));
     object.Add("reads_as", row.readsAs != nullptr ? JsonValue::String(NameOf(*row.readsAs))
                                                   : JsonValue::Null());
     object.Add("result", JsonValue::Number(row.reading.code));
@@ -164,34 +117,34 @@ std::string DumpTable(const std::vector<DumpRow> &rows) {
     std::string out = Padded("SCENE", width) + "   ID  RESULT  VALUE\n";
     for (const DumpRow &row : rows) {
         out += Padded(SceneLabel(row), width) + "  " +
-               RightAligned(std::to_string(row.scene->id), 3) + "  " +
+               RightAligned(std::to_string(KvIdNumber(row.scene->id)), 3) + "  " +
                RightAligned(std::to_string(row.reading.code), 6) + "  " +
                TableCell(WithoutTrailingNewline(row.reading.text)) + "\n";
     }
     return out;
 }
 
-std::string CsvHeader(const std::vector<const KvSceneRecord *> &scenes) {
+std::string CsvHeader(const std::vector<const kv::Scene *> &scenes) {
     std::string header = "time,elapsed_s";
-    for (const KvSceneRecord *scene : scenes) header += "," + CsvField(NameOf(*scene));
+    for (const kv::Scene *scene : scenes) header += "," + CsvField(NameOf(*scene));
     return header + "\n";
 }
 
 std::string SceneTable() {
     size_t width = std::string_view("SCENE").size();
-    for (const KvSceneRecord &scene : kKvSceneTable) width = std::max(width, NameOf(scene).size());
+    for (const kv::Scene &scene : kv::kScenes) width = std::max(width, NameOf(scene).size());
     size_t readWidth = std::string_view("READ").size();
-    for (const KvSceneRecord &scene : kKvSceneTable) {
+    for (const kv::Scene &scene : kv::kScenes) {
         readWidth = std::max(readWidth, ReadRouteText(scene).size());
     }
     std::string out =
         "POS   ID  " + Padded("SCENE", width) + "  " + Padded("READ", readWidth) + "  WRITE\n";
     for (size_t pos = 0; pos < KV_SCENE_COUNT; ++pos) {
-        const KvSceneRecord &scene = kKvSceneTable[pos];
+        const kv::Scene &scene = kv::kScenes[pos];
         out += RightAligned(std::to_string(pos), 3) + "  " +
-               RightAligned(std::to_string(scene.id), 3) + "  " + Padded(NameOf(scene), width) +
-               "  " + Padded(ReadRouteText(scene), readWidth) + "  " +
-               WriteFamilyName(RouteOf(scene).write) + "\n";
+               RightAligned(std::to_string(KvIdNumber(scene.id)), 3) + "  " +
+               Padded(NameOf(scene), width) + "  " + Padded(ReadRouteText(scene), readWidth) +
+               "  " + kv::WordOf(kv::RouteOf(scene).write) + "\n";
     }
     return out;
 }
@@ -201,7 +154,7 @@ std::string NodeTable() {
     for (const kv::NodeRow &row : kv::kNodeRows) width = std::max(width, strlen(row.path));
     std::string out = Padded("PATH", width) + "  DIRECTION   SCENES\n";
     for (const kv::NodeRow &row : kv::kNodeRows) {
-        out += Padded(row.path, width) + "  " + Padded(DirectionName(row.direction), 10) + "  ";
+        out += Padded(row.path, width) + "  " + Padded(kv::WordOf(row.direction), 10) + "  ";
         const std::vector<std::string_view> names = SceneNames(row);
         for (size_t i = 0; i < names.size(); ++i) out += (i > 0 ? " " : "") + std::string(names[i]);
         out += "\n";
@@ -215,7 +168,7 @@ std::string NodesJson(bool compact) {
     for (const kv::NodeRow &row : kv::kNodeRows) {
         JsonValue &node = nodes.Push(JsonValue::Object());
         node.Add("path", JsonValue::String(row.path));
-        node.Add("direction", JsonValue::String(DirectionName(row.direction)));
+        node.Add("direction", JsonValue::String(kv::WordOf(row.direction)));
         JsonValue &scenes = node.Add("scenes", JsonValue::Array());
         for (std::string_view name : SceneNames(row)) scenes.Push(JsonValue::String(name));
     }
@@ -226,16 +179,16 @@ std::string SceneTableJson(bool compact) {
     JsonValue document = JsonValue::Document();
     JsonValue &scenes = document.Add("scenes", JsonValue::Array());
     for (size_t pos = 0; pos < KV_SCENE_COUNT; ++pos) {
-        const KvSceneRecord &scene = kKvSceneTable[pos];
-        const KvSceneRecord *other = ReadsAs(scene);
+        const kv::Scene &scene = kv::kScenes[pos];
+        const kv::Scene *other = ReadsAs(scene);
         JsonValue &item = scenes.Push(JsonValue::Object());
         item.Add("position", JsonValue::Number(static_cast<long long>(pos)));
-        item.Add("id", JsonValue::Number(scene.id));
+        item.Add("id", JsonValue::Number(KvIdNumber(scene.id)));
         item.Add("name", JsonValue::String(NameOf(scene)));
-        item.Add("read", JsonValue::String(ReadRouteName(RouteOf(scene).read)));
+        item.Add("read", JsonValue::String(kv::WordOf(kv::RouteOf(scene).read)));
         item.Add("reads_as",
                  other != nullptr ? JsonValue::String(NameOf(*other)) : JsonValue::Null());
-        item.Add("write", JsonValue::String(WriteFamilyName(RouteOf(scene).write)));
+        item.Add("write", JsonValue::String(kv::WordOf(kv::RouteOf(scene).write)));
     }
     return document.Text(compact);
 }

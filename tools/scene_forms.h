@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "battery_status.h"
-#include "core/scene_table.h"
+#include "catalog/scenes.h"
 #include "json_value.h"
 
 namespace chargerctl {
@@ -19,18 +19,17 @@ std::string ErrorText(int code);
 // The library's result codes with their meanings, as the help lists them.
 std::string ResultCodesHelp();
 
-std::string_view NameOf(const KvSceneRecord &scene);
-const KvSceneRoute &RouteOf(const KvSceneRecord &scene);
+std::string_view NameOf(const kv::Scene &scene);
 
 // The scene whose value a read of this scene returns, when it is another one.
-const KvSceneRecord *ReadsAs(const KvSceneRecord &scene);
+const kv::Scene *ReadsAs(const kv::Scene &scene);
 
 // "SCENE: VALUE", or "SCENE: error CODE (MEANING)" for a non-zero code.
-std::string GetLine(const KvSceneRecord &scene, const Reading &reading);
+std::string GetLine(const kv::Scene &scene, const Reading &reading);
 
 struct DumpRow {
-    const KvSceneRecord *scene;
-    const KvSceneRecord *readsAs;  // null unless the scene reads as another one
+    const kv::Scene *scene;
+    const kv::Scene *readsAs;  // null unless the scene reads as another one
     Reading reading;
 };
 
@@ -46,12 +45,12 @@ std::string JsonRows(const std::vector<DumpRow> &rows, bool compact);
 std::string DumpTable(const std::vector<DumpRow> &rows);
 
 // "time,elapsed_s,SCENE...".
-std::string CsvHeader(const std::vector<const KvSceneRecord *> &scenes);
+std::string CsvHeader(const std::vector<const kv::Scene *> &scenes);
 
 // The scene table in stored order with read routes and write families.
 std::string SceneTable();
 
-// The node list (core/node_list.h) in its order: path, direction and scenes,
+// The node list (catalog/nodes.h) in its order: path, direction and scenes,
 // as a table or as a JSON array.
 std::string NodeTable();
 std::string NodesJson(bool compact);

@@ -13,6 +13,7 @@
 #include <utils/String16.h>
 #include <utils/String8.h>
 #include <utils/StrongPointer.h>
+#include "catalog/soh_protocol.h"
 
 namespace chargerctl {
 namespace {
@@ -156,7 +157,7 @@ status_t SohFileService::onTransact(uint32_t code, const android::Parcel &data,
 
 status_t SohFileService::Read(const android::Parcel &data, android::Parcel *reply) const {
     android::String8 scene;
-    if (reply == nullptr || data.readString8(&scene) != android::OK) return android::BAD_VALUE;
+    if (reply == nullptr || !kv::SohTakeRead(data, &scene)) return android::BAD_VALUE;
     std::string text;
     if (status_t status = ReadValuesFile(mPath, &text); status != android::OK) return status;
     std::string_view value;
@@ -173,8 +174,8 @@ status_t SohFileService::Read(const android::Parcel &data, android::Parcel *repl
 status_t SohFileService::Write(const android::Parcel &data) const {
     android::String8 scene;
     android::String8 value;
-    if (data.readString8(&scene) != android::OK || data.readString8(&value) != android::OK ||
-        !IsStorableScene(View(scene)) || !IsStorableValue(View(value))) {
+    if (!kv::SohTakeWrite(data, &scene, &value) || !IsStorableScene(View(scene)) ||
+        !IsStorableValue(View(value))) {
         return android::BAD_VALUE;
     }
     // Writers in other processes take turns on the folder, so no update is lost.
@@ -207,7 +208,7 @@ status_t RegisterSohFileService(const std::string &valuesPath) {
     android::sp<android::IServiceManager> manager = android::defaultServiceManager();
     if (manager == nullptr) return android::NO_INIT;
     android::sp<android::IBinder> service = android::sp<SohFileService>::make(valuesPath);
-    return manager->addService(android::String16(kSohServiceName), service);
+    return manager->addService(android::String16(kv::kSohServiceName), service);
 }
 
 }  // namespace chargerctl

@@ -31,18 +31,18 @@
 #include <binder/Parcel.h>
 #include <utils/Errors.h>
 
+#include "catalog/sources.h"
+
 namespace chargerctl {
 
-// The name the library looks the service up by.
-inline constexpr char kSohServiceName[] = "soh.service";
 // The values file, relative to the device root, and the most of it that is read.
 inline constexpr char kSohValuesFile[] = "soh/values";
 inline constexpr size_t kMaxValuesFileSize = 64 * 1024;
 
 class SohFileService : public android::BBinder {
   public:
-    static constexpr uint32_t kReadTransaction = 1;
-    static constexpr uint32_t kWriteTransaction = 2;
+    static constexpr uint32_t kReadTransaction = kv::kSohReadTransaction;
+    static constexpr uint32_t kWriteTransaction = kv::kSohWriteTransaction;
 
     explicit SohFileService(std::string valuesPath) : mPath(std::move(valuesPath)) {}
 
@@ -59,7 +59,7 @@ class SohFileService : public android::BBinder {
     std::string mPath;
 };
 
-// Registers a SohFileService over valuesPath under kSohServiceName with the
+// Registers a SohFileService over valuesPath under kv::kSohServiceName with the
 // process's service manager; returns the manager's status.
 android::status_t RegisterSohFileService(const std::string &valuesPath);
 

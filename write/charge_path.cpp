@@ -11,12 +11,12 @@
 #include <mutex>
 #include <string_view>
 
+#include "catalog/nodes.h"
 #include "charger_interface.h"
 #include "core/charge_modes.h"
 #include "core/kv_codes.h"
 #include "core/kv_log.h"
 #include "core/kv_node.h"
-#include "core/node_list.h"
 #include "write/kv_write.h"
 
 namespace {

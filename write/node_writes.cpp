@@ -1,9 +1,9 @@
 // Integer-valued writes of one node: the value alone or as a record, and the
 // two ldo nodes.
+#include "catalog/nodes.h"
 #include "core/kv_codes.h"
 #include "core/kv_log.h"
 #include "core/kv_node.h"
-#include "core/node_list.h"
 #include "write/kv_write.h"
 
 namespace {

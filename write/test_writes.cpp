@@ -8,6 +8,7 @@
 
 #include <mutex>
 
+#include "catalog/nodes.h"
 #include "charger_bounded.h"
 #include "charger_interface.h"
 #include "core/device_root.h"
@@ -15,7 +16,6 @@
 #include "core/kv_log.h"
 #include "core/kv_node.h"
 #include "core/kv_number.h"
-#include "core/node_list.h"
 #include "core/oem_records.h"
 #include "write/kv_write.h"
 

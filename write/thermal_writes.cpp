@@ -6,12 +6,12 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "catalog/nodes.h"
 #include "charger_bounded.h"
 #include "core/kv_codes.h"
 #include "core/kv_log.h"
 #include "core/kv_node.h"
 #include "core/kv_number.h"
-#include "core/node_list.h"
 #include "write/kv_write.h"
 
 namespace {

@@ -1,11 +1,12 @@
 // The write dispatch: a text handler gets the value text as it stands; every
 // other write scene converts it through the value-name table or as decimal
 // digits and goes on to KvSetPwrState.
+#include "catalog/prefix.h"
 #include "core/charge_modes.h"
 #include "core/kv_codes.h"
 #include "core/kv_log.h"
 #include "core/kv_node.h"
-#include "core/kv_prefix.h"
+#include "core/kv_number.h"
 #include "write/kv_write.h"
 
 #include <string_view>

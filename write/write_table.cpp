@@ -1,8 +1,8 @@
 // The write-scene table: one row per write scene, carrying its handler and
 // the data the handler works on, its node named by the node list. A scene's
 // write is changed here and in the file of its handler.
+#include "catalog/nodes.h"
 #include "core/kv_node.h"
-#include "core/node_list.h"
 #include "write/kv_write.h"
 
 // The handlers, by the file that defines them. The table is their one
@@ -138,7 +138,7 @@ constexpr KvWriteScene kKvWriteScenes[] = {
 // address is no constant, so a row of the wrong family fails to compile here
 // either way.
 constexpr bool RowsMatchTheSceneList() {
-    for (const kv::SceneRow &scene : kv::kSceneRows) {
+    for (const kv::Scene &scene : kv::kScenes) {
         int rows = 0;
         for (const KvWriteScene &row : kKvWriteScenes) rows += row.id == scene.id;
         if (rows != (scene.write == KvWriteFamily::kNoHandler ? 0 : 1)) return false;

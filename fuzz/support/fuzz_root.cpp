@@ -28,7 +28,6 @@
 #include <utils/String8.h>
 
 #include "charger_interface.h"
-#include "write/kv_write.h"
 
 namespace fuzz_root {
 namespace {
@@ -174,9 +173,12 @@ void SetUp() {
 Call::Call(bool serviceRunning, std::optional<std::string> serviceReply, bool failTransaction) {
     gReply = std::move(serviceReply);
     gFailTransaction = failTransaction;
-    hizFlag.store(0);  // as the phone starts
     gActive = &gCopies[serviceRunning ? 1 : 0];
     setenv("CHARGER_DEVICE_ROOT", gActive->root.c_str(), 1);
+    // Out of hiz, as the phone starts: the library's process-wide hiz state
+    // is reset through its own write (its pause returns at once here), and
+    // the nodes it writes are put back with the others when the call ends.
+    KvCommSetPowerState("hiz", "0");
 }
 
 Call::~Call() {

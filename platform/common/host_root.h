@@ -1,8 +1,19 @@
-// Device-root lookup shared by the host stand-ins that keep files
-// (properties, OEM records). Not part of any platform interface.
+// The host platform side of a device root: the host implementation of the
+// library's device-file seam (KvOpenNode, KvCloseNode, KvCreateNode, declared
+// by core/device_root.h), the path resolution that chargerctl shares with it,
+// and the root lookup of the stand-ins that keep files (properties, OEM
+// records). Not part of any platform interface; device builds have none of it.
 #pragma once
 
 #include <cstddef>
+
+extern "C" {
+// Writes the file-system path that stands for the device path into out: the
+// path below CHARGER_DEVICE_ROOT (read at every call) when it is absolute and
+// the variable names a folder, else the path itself. Returns 0, or -1 when it
+// does not fit (errno ENAMETOOLONG) or an argument is null (errno EINVAL).
+int KvResolveNodePath(const char *path, char *out, size_t outSize);
+}
 
 namespace charger_host {
 
@@ -14,8 +25,9 @@ inline constexpr size_t kMaxRootFileSize = 64 * 1024;
 // opened with O_NONBLOCK, then refused with ENXIO unless it is a regular
 // file, a character device or a directory (a FIFO would wait for a writer
 // forever), and handed back without O_NONBLOCK. O_CLOEXEC is added.
+// mode applies when flags create the file.
 // Returns the descriptor, or -1 with errno set.
-int OpenRootFile(int folder, const char *path, int flags);
+int OpenRootFile(int folder, const char *path, int flags, unsigned mode = 0);
 
 // Writes "<CHARGER_DEVICE_ROOT>/<relative>" into out. Returns false when the
 // variable is unset or empty, or when the path does not fit.

@@ -22,6 +22,7 @@
 
 #include "core/device_root.h"
 #include "core/kv_node.h"
+#include "host_root.h"
 #include "support/device_root_fixture.h"
 
 namespace {

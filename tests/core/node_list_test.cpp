@@ -1,7 +1,7 @@
 // The node list against what it describes: the simulated phone holds every
 // file the library reads, no path is listed twice, and no source of the
 // library but the list spells a path.
-#include "core/node_list.h"
+#include "catalog/nodes.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -92,13 +92,14 @@ std::vector<std::string> PathLiterals(const std::string &source) {
 // that the scan finds such literals.
 TEST(NodeList, NoPathIsSpelledOutsideTheList) {
     const std::filesystem::path source(SOURCE_DIR);
-    EXPECT_FALSE(PathLiterals(charger_test::FileText(source / "core" / "node_list.h")).empty());
-    for (const char *folder : {"core", "read", "write", "soh", "facade"}) {
+    EXPECT_FALSE(PathLiterals(charger_test::FileText(source / "catalog" / "nodes.h")).empty());
+    for (const char *folder : {"catalog", "core", "read", "write", "soh", "facade"}) {
         const std::filesystem::path dir = source / folder;
         ASSERT_TRUE(std::filesystem::is_directory(dir)) << dir;
         int scanned = 0;
         for (const auto &entry : std::filesystem::recursive_directory_iterator(dir)) {
-            if (!entry.is_regular_file() || entry.path().filename() == "node_list.h") continue;
+            if (!entry.is_regular_file() || entry.path() == source / "catalog" / "nodes.h")
+                continue;
             ++scanned;
             for (const std::string &path : PathLiterals(charger_test::FileText(entry.path()))) {
                 ADD_FAILURE() << folder << "/" << entry.path().filename().string() << " spells "

@@ -37,6 +37,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using reliability::CleanCode;
 using reliability::IsDocumentedCode;
 
 // ---------------------------------------------------------------- the root as data
@@ -159,37 +160,6 @@ std::vector<SweepCase> Cases() {
     for (const reliability::WriteCall &w : reliability::kValidWrites)
         cases.push_back({w.scene, std::string(w.value)});
     return cases;
-}
-
-// The clean runs that fail on the simulated phone with the service stopped.
-struct CleanFailure {
-    const char *scene;
-    bool write;
-    int code;
-};
-const CleanFailure kStoppedCleanFailures[] = {
-    // Its test results name only the lvc and sc paths.
-    {"hvc_result", false, 1},
-    {"hsc_result", false, 1},
-    {"mainsc_result", false, 1},
-    {"mainhsc_result", false, 1},
-    {"auxsc_result", false, 1},
-    {"auxhsc_result", false, 1},
-    {"bucksc_result", false, 1},
-    // It has one battery.
-    {"aux_batt_cycle", false, 1},
-    // Only the running service takes these.
-    {"smart_charge_enable", true, 1},
-    {"smart_charge_support", true, 1},
-    {"close_scheme", true, 1},
-    {"batt_status", true, 1},
-};
-
-int CleanCode(const std::string &scene, bool write, bool running) {
-    for (const CleanFailure &f : kStoppedCleanFailures) {
-        if (!running && scene == f.scene && write == f.write) return f.code;
-    }
-    return 0;
 }
 
 // A read that answers from a second node when its first cannot be opened:

@@ -25,7 +25,7 @@ class PhoneRootTest : public charger_test::DeviceRootTest {
     }
 
     void TearDown() override {
-        android::hostRemoveService(android::String16(chargerctl::kSohServiceName));
+        android::hostRemoveService(android::String16(kv::kSohServiceName));
         DeviceRootTest::TearDown();
     }
 };

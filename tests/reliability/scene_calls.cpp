@@ -107,7 +107,7 @@ const std::vector<std::string> kHostileValues = {
 
 std::vector<std::string> ReadableScenes() {
     std::vector<std::string> names;
-    for (const kv::SceneRow &row : kv::kSceneRows) {
+    for (const kv::Scene &row : kv::kScenes) {
         if (row.read != KvReadRoute::kNone) names.emplace_back(row.name);
     }
     return names;
@@ -115,10 +115,46 @@ std::vector<std::string> ReadableScenes() {
 
 std::vector<std::string> WriteScenes() {
     std::vector<std::string> names;
-    for (const kv::SceneRow &row : kv::kSceneRows) {
+    for (const kv::Scene &row : kv::kScenes) {
         if (row.write != KvWriteFamily::kNoHandler) names.emplace_back(row.name);
     }
     return names;
+}
+
+namespace {
+
+struct CleanFailure {
+    const char *scene;
+    bool write;
+    int code;
+};
+
+// The calls that fail on the simulated phone with the service stopped.
+const CleanFailure kStoppedCleanFailures[] = {
+    // Its test results name only the lvc and sc paths.
+    {"hvc_result", false, 1},
+    {"hsc_result", false, 1},
+    {"mainsc_result", false, 1},
+    {"mainhsc_result", false, 1},
+    {"auxsc_result", false, 1},
+    {"auxhsc_result", false, 1},
+    {"bucksc_result", false, 1},
+    // It has one battery.
+    {"aux_batt_cycle", false, 1},
+    // Only the running service takes these.
+    {"smart_charge_enable", true, 1},
+    {"smart_charge_support", true, 1},
+    {"close_scheme", true, 1},
+    {"batt_status", true, 1},
+};
+
+}  // namespace
+
+int CleanCode(const std::string &scene, bool write, bool serviceRunning) {
+    for (const CleanFailure &f : kStoppedCleanFailures) {
+        if (!serviceRunning && scene == f.scene && write == f.write) return f.code;
+    }
+    return 0;
 }
 
 bool IsDocumentedCode(int code) { return code >= -1 && code <= 3; }

@@ -30,6 +30,11 @@ std::vector<std::string> ReadableScenes();
 // The names of every write scene (a write family other than no handler).
 std::vector<std::string> WriteScenes();
 
+// The code of a call on a fresh copy of the simulated phone: 0, but for the
+// scenes that fail there (write tells a write from a read), some of them only
+// while the state-of-health service is stopped.
+int CleanCode(const std::string &scene, bool write, bool serviceRunning);
+
 // Codes the power-state functions document: 0, 1, 2, 3 and -1 (the OEM
 // record failures of the repair writes).
 bool IsDocumentedCode(int code);

@@ -26,9 +26,9 @@
 #include <cutils/properties.h>
 #include <utils/String16.h>
 
+#include "catalog/facade_names.h"
 #include "charger_bounded.h"
 #include "charger_interface.h"
-#include "facade/node_name_table.h"
 #include "soh_service.h"
 #include "tests/reliability/phone_root.h"
 #include "tests/reliability/scene_calls.h"
@@ -272,7 +272,7 @@ std::vector<Call> StressTest::Calls() {
         calls.push_back(CodeCall("service remove",
                                  [] {
                                      android::hostRemoveService(
-                                         android::String16(chargerctl::kSohServiceName));
+                                         android::String16(kv::kSohServiceName));
                                      return 0;
                                  },
                                  {0}));

@@ -20,9 +20,9 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include "catalog/nodes.h"
+#include "catalog/scenes.h"
 #include "chargerctl_fixture.h"
-#include "core/node_list.h"
-#include "core/scene_table.h"
 #include "support/file_text.h"
 #include "support/umockdev_run.h"
 
@@ -44,8 +44,8 @@ std::vector<std::string> ReadableNodePaths() {
 
 std::vector<std::string> SohSceneNames() {
     std::vector<std::string> names;
-    for (const KvSceneRecord &scene : kKvSceneTable) {
-        if (kKvSceneRoutes[scene.id].read == KvReadRoute::kStateOfHealth) {
+    for (const kv::Scene &scene : kv::kScenes) {
+        if (kv::RouteOf(scene).read == KvReadRoute::kStateOfHealth) {
             names.push_back(scene.name);
         }
     }

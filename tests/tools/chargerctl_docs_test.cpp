@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include "catalog/nodes.h"
+#include "catalog/scenes.h"
 #include "chargerctl_fixture.h"
-#include "core/node_list.h"
-#include "core/scene_table.h"
 #include "support/file_text.h"
 
 namespace {
@@ -108,8 +108,8 @@ std::vector<std::string> Complete(const std::string &program,
 // Scene names whose read route or write family is not "none", with a prefix.
 std::vector<std::string> ScenesBeginning(const std::string &prefix, bool writable) {
     std::vector<std::string> names;
-    for (const KvSceneRecord &scene : kKvSceneTable) {
-        const KvSceneRoute &route = kKvSceneRoutes[scene.id];
+    for (const kv::Scene &scene : kv::kScenes) {
+        const KvSceneRoute &route = kv::RouteOf(scene);
         const bool fits =
             writable ? route.write != KvWriteFamily::kNoHandler : route.read != KvReadRoute::kNone;
         if (fits && std::string(scene.name).rfind(prefix, 0) == 0) names.push_back(scene.name);

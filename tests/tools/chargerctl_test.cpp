@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -15,27 +16,27 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include "catalog/nodes.h"
+#include "catalog/scenes.h"
 #include "charger_bounded.h"
 #include "chargerctl_fixture.h"
-#include "core/node_list.h"
-#include "core/scene_table.h"
 
 namespace {
 
 using namespace chargerctl_test;
 
-std::string NameOf(const KvSceneRecord &scene) { return scene.name; }
+std::string NameOf(const kv::Scene &scene) { return scene.name; }
 
 std::string NameById(int32_t id) {
-    const KvSceneRecord *scene = kv::SceneById(id);
+    const kv::Scene *scene = kv::SceneOf(id);
     return scene != nullptr ? scene->name : "";
 }
 
 // The scenes that dump reads, in table order.
-std::vector<const KvSceneRecord *> RoutedScenes() {
-    std::vector<const KvSceneRecord *> scenes;
-    for (const KvSceneRecord &scene : kKvSceneTable) {
-        if (kKvSceneRoutes[scene.id].read != KvReadRoute::kNone) scenes.push_back(&scene);
+std::vector<const kv::Scene *> RoutedScenes() {
+    std::vector<const kv::Scene *> scenes;
+    for (const kv::Scene &scene : kv::kScenes) {
+        if (kv::RouteOf(scene).read != KvReadRoute::kNone) scenes.push_back(&scene);
     }
     return scenes;
 }
@@ -361,7 +362,7 @@ TEST_F(ChargerctlTest, DumpJsonIsValidAndKeepsEveryByte) {
     EXPECT_EQ(document.getMemberNames(), (std::vector<std::string>{"scenes", "schema_version"}));
     const Json::Value &rows = document["scenes"];
 
-    std::vector<const KvSceneRecord *> scenes = RoutedScenes();
+    std::vector<const kv::Scene *> scenes = RoutedScenes();
     ASSERT_TRUE(rows.isArray());
     ASSERT_EQ(rows.size(), scenes.size());
     for (Json::ArrayIndex i = 0; i < scenes.size(); ++i) {
@@ -369,12 +370,12 @@ TEST_F(ChargerctlTest, DumpJsonIsValidAndKeepsEveryByte) {
         SCOPED_TRACE(NameOf(*scenes[i]));
         ASSERT_TRUE(row.isObject());
         EXPECT_EQ(row["scene"], NameOf(*scenes[i]));
-        EXPECT_EQ(row["id"], scenes[i]->id);
+        EXPECT_EQ(row["id"], KvIdNumber(scenes[i]->id));
         EXPECT_TRUE(row["result"].isInt());
         // A value, or null with the error beside it.
         EXPECT_EQ(row["value"].isString(), row["result"] == 0);
         EXPECT_EQ(row["value"].isNull(), row.isMember("error"));
-        const KvSceneRoute &route = kKvSceneRoutes[scenes[i]->id];
+        const KvSceneRoute &route = kv::RouteOf(*scenes[i]);
         if (route.read == KvReadRoute::kAlias) {
             EXPECT_EQ(row["reads_as"], NameById(route.readAs));
         } else {
@@ -393,13 +394,13 @@ TEST_F(ChargerctlTest, DumpTableHasOneRowPerScene) {
     tools_test::RunResult r = Chargerctl({"--root", "{root}", "dump"});
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> lines = Lines(r.out);
-    std::vector<const KvSceneRecord *> scenes = RoutedScenes();
+    std::vector<const kv::Scene *> scenes = RoutedScenes();
     ASSERT_EQ(lines.size(), scenes.size() + 1) << r.out;
     EXPECT_EQ(Words(lines[0]), (std::vector<std::string>{"SCENE", "ID", "RESULT", "VALUE"}));
     for (size_t i = 0; i < scenes.size(); ++i) {
         const std::string &line = lines[i + 1];
         std::string expected = NameOf(*scenes[i]);
-        const KvSceneRoute &route = kKvSceneRoutes[scenes[i]->id];
+        const KvSceneRoute &route = kv::RouteOf(*scenes[i]);
         if (route.read == KvReadRoute::kAlias) expected += " (as " + NameById(route.readAs) + ")";
         EXPECT_EQ(line.rfind(expected + " ", 0), 0u) << line;
         if (expected == "batt_brand") {
@@ -415,13 +416,13 @@ TEST_F(ChargerctlTest, ScenesListsTheWholeTableInStoredOrder) {
     std::vector<std::string> lines = Lines(r.out);
     ASSERT_EQ(lines.size(), static_cast<size_t>(KV_SCENE_COUNT) + 1);
     for (size_t pos = 0; pos < KV_SCENE_COUNT; ++pos) {
-        const KvSceneRecord &scene = kKvSceneTable[pos];
+        const kv::Scene &scene = kv::kScenes[pos];
         std::vector<std::string> words = Words(lines[pos + 1]);
         ASSERT_GE(words.size(), 5u) << lines[pos + 1];
         EXPECT_EQ(words[0], std::to_string(pos));
-        EXPECT_EQ(words[1], std::to_string(scene.id));
+        EXPECT_EQ(words[1], std::to_string(KvIdNumber(scene.id)));
         EXPECT_EQ(words[2], NameOf(scene));
-        const KvSceneRoute &route = kKvSceneRoutes[scene.id];
+        const KvSceneRoute &route = kv::RouteOf(scene);
         if (route.read == KvReadRoute::kAlias) {
             ASSERT_EQ(words.size(), 7u) << lines[pos + 1];
             EXPECT_EQ(words[3], "as");
@@ -432,21 +433,10 @@ TEST_F(ChargerctlTest, ScenesListsTheWholeTableInStoredOrder) {
 }
 
 // nodes and nodes --json: every row of the node list in its order, with its
-// direction and the names of its scenes.
+// direction and the names of its scenes. The direction words are checked
+// against what a few known nodes are opened for, and for being one word per
+// direction, the same in both forms.
 TEST_F(ChargerctlTest, NodesListsEveryFileTheLibraryOpens) {
-    auto directionWord = [](KvNodeDirection d) -> std::string {
-        switch (d) {
-            case KvNodeDirection::kRead:
-                return "read";
-            case KvNodeDirection::kWrite:
-                return "write";
-            case KvNodeDirection::kBoth:
-                return "read-write";
-            case KvNodeDirection::kCreate:
-                return "create";
-        }
-        return "?";
-    };
     auto sceneNames = [](const kv::NodeRow &row) {
         std::vector<std::string> names;
         for (size_t i = 0; i < row.sceneCount; ++i)
@@ -467,31 +457,46 @@ TEST_F(ChargerctlTest, NodesListsEveryFileTheLibraryOpens) {
     const Json::Value &rows = document["nodes"];
     ASSERT_EQ(rows.size(), kv::kNodeCount);
     std::map<std::string, std::vector<std::string>> byPath;  // direction, then the scenes
+    std::map<KvNodeDirection, std::string> wordOf;           // as the first row of each printed it
     for (size_t i = 0; i < kv::kNodeCount; ++i) {
         const kv::NodeRow &row = kv::kNodeRows[i];
         SCOPED_TRACE(row.path);
-        std::vector<std::string> expected = {row.path, directionWord(row.direction)};
-        for (const std::string &name : sceneNames(row)) {
-            EXPECT_NE(name, "");
-            expected.push_back(name);
-        }
-        EXPECT_EQ(Words(lines[i + 1]), expected);
+        const std::vector<std::string> words = Words(lines[i + 1]);
+        ASSERT_GE(words.size(), 2u) << lines[i + 1];
+        EXPECT_EQ(words[0], row.path);
+        const std::string &direction = words[1];
+        EXPECT_EQ(wordOf.try_emplace(row.direction, direction).first->second, direction)
+            << "one word for each direction";
+        const std::vector<std::string> scenes(words.begin() + 2, words.end());
+        for (const std::string &name : sceneNames(row)) EXPECT_NE(name, "");
+        EXPECT_EQ(scenes, sceneNames(row));
         const Json::Value &object = rows[static_cast<Json::ArrayIndex>(i)];
         EXPECT_EQ(object.getMemberNames().size(), 3u);
         EXPECT_EQ(object["path"], row.path);
-        EXPECT_EQ(object["direction"], expected[1]);
-        std::vector<std::string> scenes;
-        for (const Json::Value &s : object["scenes"]) scenes.push_back(s.asString());
-        EXPECT_EQ(scenes, sceneNames(row));
-        byPath[row.path] = std::vector<std::string>(expected.begin() + 1, expected.end());
+        EXPECT_EQ(object["direction"], direction);
+        std::vector<std::string> jsonScenes;
+        for (const Json::Value &s : object["scenes"]) jsonScenes.push_back(s.asString());
+        EXPECT_EQ(jsonScenes, scenes);
+        byPath[row.path] = std::vector<std::string>(words.begin() + 1, words.end());
     }
-    // Three rows as the library uses them.
-    EXPECT_EQ(byPath["/sys/class/power_supply/battery/capacity"],
-              (std::vector<std::string>{"read", "capacity"}));
-    EXPECT_EQ(byPath["/data/vendor/log/reliability/shipmode_shutdown"],
-              (std::vector<std::string>{"create", "enable_shipmode"}));
-    EXPECT_EQ(byPath["/sys/class/kv_power/charger/charge_data/iin_rt_current"],
-              (std::vector<std::string>{"read-write", "iin"}));
+    std::set<std::string> distinct;
+    for (const auto &[direction, word] : wordOf) distinct.insert(word);
+    EXPECT_EQ(distinct.size(), wordOf.size()) << "two directions print the same word";
+
+    // Known nodes, one of each direction, as the library opens them.
+    const struct {
+        const char *path;
+        std::vector<std::string> directionAndScenes;
+    } known[] = {
+        {"/sys/class/power_supply/battery/capacity", {"read", "capacity"}},
+        {"/sys/class/kv_power/interface/iin_thermal",
+         {"write", "iin_thermal", "aux_buck_chrg_only"}},
+        {"/sys/class/kv_power/charger/charge_data/iin_rt_current", {"read-write", "iin"}},
+        {"/data/vendor/log/reliability/shipmode_shutdown", {"create", "enable_shipmode"}},
+    };
+    for (const auto &k : known) {
+        EXPECT_EQ(byPath[k.path], k.directionAndScenes) << k.path;
+    }
 }
 
 TEST_F(ChargerctlTest, RefusedSetWritesNothing) {

@@ -38,7 +38,7 @@ class SohFileServiceTest : public charger_test::DeviceRootTest {
     }
 
     void TearDown() override {
-        android::hostRemoveService(android::String16(chargerctl::kSohServiceName));
+        android::hostRemoveService(android::String16(kv::kSohServiceName));
         DeviceRootTest::TearDown();
     }
 
@@ -280,8 +280,8 @@ TEST_F(SohFileServiceTest, ConcurrentWritersLoseNoUpdate) {
 TEST_F(SohFileServiceTest, RegisteredServiceIsFoundByName) {
     WriteNode(kValues, "smart_charging=1\n");
     ASSERT_EQ(chargerctl::RegisterSohFileService(HostPath(kValues)), android::OK);
-    sp<android::IBinder> found = android::defaultServiceManager()->getService(
-        android::String16(chargerctl::kSohServiceName));
+    sp<android::IBinder> found =
+        android::defaultServiceManager()->getService(android::String16(kv::kSohServiceName));
     ASSERT_NE(found, nullptr);
     Parcel request;
     Parcel reply;

@@ -329,7 +329,7 @@ TEST_F(WriteRoutesTest, RefusedValuesOpenNoNode) {
 
 TEST_F(WriteRoutesTest, ScenesWithoutHandlerConvertThenRefuseAndOpenNothing) {
     size_t withoutHandler = 0;
-    for (const kv::SceneRow &row : kv::kSceneRows)
+    for (const kv::Scene &row : kv::kScenes)
         withoutHandler += row.write == KvWriteFamily::kNoHandler;
     std::vector<std::string> scenes;
     for (int32_t id = 0; id < KV_SCENE_COUNT; ++id) {
@@ -353,8 +353,7 @@ TEST_F(WriteRoutesTest, ScenesWithoutHandlerConvertThenRefuseAndOpenNothing) {
 
 TEST(WriteRouteTable, FamiliesAgreeWithTheSceneTable) {
     int writeScenes = 0;
-    for (const kv::SceneRow &row : kv::kSceneRows)
-        writeScenes += row.write != KvWriteFamily::kNoHandler;
+    for (const kv::Scene &row : kv::kScenes) writeScenes += row.write != KvWriteFamily::kNoHandler;
     int routes = 0;
     for (int32_t id = 0; id < KV_SCENE_COUNT; ++id) {
         SCOPED_TRACE(SceneName(id));

@@ -1,11 +1,12 @@
-// The node-name table: every node name the facade lets through, in seven
-// consecutive groups, one group per facade subject. Names match by the
-// case-insensitive prefix rule over the table name's length.
+// The facade's names: the node-name table, every node name the facade lets
+// through, in seven consecutive groups, one group per facade subject (names
+// match by the case-insensitive prefix rule over the table name's length),
+// and the factory-test names.
 #pragma once
 
 #include <stdint.h>
 
-#include "core/scene_table.h"
+#include "catalog/scenes.h"
 
 #define ZU_NODE_NAME_COUNT 123
 #define ZU_NODE_NAME_SIZE 32
@@ -25,6 +26,13 @@ enum ZuNodeGroup : uint8_t {
 struct ZuNodeName {
     ZuNodeGroup group;
     char name[ZU_NODE_NAME_SIZE];
+};
+
+// The factory-test names (ZuSetFactoryTest) with their test numbers.
+#define KV_FACTORY_SCENE_COUNT 5
+inline constexpr KvSceneRecord kKvFactoryTestSceneTable[KV_FACTORY_SCENE_COUNT] = {
+    {0, "rt_leak_curr_check"},    {1, "mmi_usb_speed_check"},    {2, "rt_lcd_ldo_check"},
+    {3, "rt_back_cam_ldo_check"}, {4, "rt_front_cam_ldo_check"},
 };
 
 inline constexpr ZuNodeName kZuNodeNameTable[ZU_NODE_NAME_COUNT] = {

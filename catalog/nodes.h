@@ -1,11 +1,8 @@
 // The node list: every file the library opens, once. One row per file:
 //   X(identifier, prefix, rest of the path, direction, scenes...)
 // The path is the prefix's text followed by the rest; the prefixes are below,
-// each spelled once. The direction says what the library does with the file:
-//   kRead    only reads it
-//   kWrite   only writes it
-//   kBoth    reads and writes it
-//   kCreate  creates it when it is missing
+// each spelled once. The direction says what the library does with the file
+// (KV_NODE_DIRECTIONS below).
 // The scenes are those whose read or write opens the file, by their scene
 // list identifier (a kAlias read opens the files of the scene it reads as,
 // and is not repeated); an exported function that opens a file outside a
@@ -16,7 +13,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "core/scene_table.h"
+#include "catalog/scenes.h"
 
 // clang-format off
 #define KV_NODE_PREFIX_kPowerSupply  "/sys/class/power_supply/"
@@ -172,9 +169,31 @@ enum class KvNode : uint16_t {
 #undef KV_NODE_IDENT
 };
 
-enum class KvNodeDirection : uint8_t { kRead, kWrite, kBoth, kCreate };
+// What the library does with a file, and the word chargerctl shows.
+// clang-format off
+#define KV_NODE_DIRECTIONS(X) \
+    X(kRead,   "read")       /* only reads it */ \
+    X(kWrite,  "write")      /* only writes it */ \
+    X(kBoth,   "read-write") /* reads and writes it */ \
+    X(kCreate, "create")     /* creates it when it is missing */
+// clang-format on
+
+#define KV_DIRECTION_VALUE(value, word) value,
+enum class KvNodeDirection : uint8_t { KV_NODE_DIRECTIONS(KV_DIRECTION_VALUE) };
+#undef KV_DIRECTION_VALUE
 
 namespace kv {
+
+inline constexpr EnumWord<KvNodeDirection> kNodeDirectionWords[] = {
+#define KV_DIRECTION_WORD(value, word) {KvNodeDirection::value, word},
+    KV_NODE_DIRECTIONS(KV_DIRECTION_WORD)
+#undef KV_DIRECTION_WORD
+};
+static_assert(WordsIndexedByValue(kNodeDirectionWords));
+
+constexpr const char *WordOf(KvNodeDirection direction) {
+    return WordOf(kNodeDirectionWords, direction);
+}
 
 // Scenes of a row; the charge-path switch has the most.
 inline constexpr size_t kNodeMaxScenes = 10;

@@ -1,13 +1,13 @@
 // The scene list: every scene in stored order, the order in which the read
 // rule looks for the first match. One row per scene:
 //   X(identifier, scene id, name, read route, write family)
-// The name table, the named ids (KvSceneId) and the id-indexed route table of
-// core/scene_table.h are all generated from this list; a scene is added or
-// changed here and nowhere else.
+// The named ids (KvSceneId) and the id-indexed route table of
+// catalog/scenes.h and the name table of core/scene_table.h are all generated
+// from this list; a scene is added or changed here and nowhere else.
 //
 // Stored order and id differ at positions 24-26 and 69-70. The read route
 // kAlias marks a scene whose name begins with an earlier scene's name, so the
-// read rule answers it as that scene; scene_table.h derives which one.
+// read rule answers it as that scene; catalog/scenes.h derives which one.
 //
 // Placing a new row. The stored order is interface: the read rule takes the
 // first row, in this order, whose name begins the caller's text (any case),
@@ -25,7 +25,7 @@
 // read/battery_identity.cpp or read/test_results.cpp; each checks at compile
 // time that every scene of its route has exactly one case); a write family
 // other than kNoHandler needs a row in write/write_table.cpp (checked the
-// same way); a file the scene opens needs its row in core/node_list.h.
+// same way); a file the scene opens needs its row in catalog/nodes.h.
 //
 // The code a new handler returns (core/kv_codes.h, by name): kOk on success;
 // a primitive's code passed on as it came (kOpenFailed, kReadFailed,
