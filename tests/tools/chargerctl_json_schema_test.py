@@ -99,6 +99,7 @@ class JsonSchemaTest(unittest.TestCase):
         os.mkdir(os.path.join(self.phone, BATTERY, "temp"))
         os.remove(os.path.join(self.phone, BATTERY, "voltage_now"))
         os.mkfifo(os.path.join(self.phone, BATTERY, "voltage_now"))
+        os.remove(os.path.join(self.phone, BATTERY, "current_now"))
         failed = set()
         for schema, text in self.outputs(self.phone):
             with self.subTest(schema=schema):
@@ -109,12 +110,13 @@ class JsonSchemaTest(unittest.TestCase):
                         self.assertIsNone(row["value"])
                         self.assertEqual(row["error"]["code"], "read_failed")
                         failed.add(row["scene"])
-        self.assertTrue({"capacity", "batt_temp", "vbat"} <= failed, failed)
+        self.assertTrue({"capacity", "batt_temp", "vbat", "ibat"} <= failed, failed)
         status = json.loads(self.run_tool("--root", self.phone, "status", "--json"))
         battery = status["battery"]
         for key, file, message in (("level_percent", "capacity", "No such file or directory"),
                                    ("temperature_celsius", "temp", "Is a directory"),
-                                   ("voltage_v", "voltage_now", "No such device or address")):
+                                   ("voltage_v", "voltage_now", "No such device or address"),
+                                   ("current_a", "current_now", "No such file or directory")):
             with self.subTest(key=key):
                 self.assertIsNone(battery[key])
                 reason = battery[key + "_error"]["reason"]
@@ -172,6 +174,9 @@ class JsonSchemaTest(unittest.TestCase):
         bad.append(("status", s))
         s = copy.deepcopy(status)
         s["batteries"] = 1
+        bad.append(("status", s))
+        s = copy.deepcopy(status)
+        del s["battery"]["current_direction"]
         bad.append(("status", s))
         for schema, document in bad:
             with self.subTest(schema=schema, document=json.dumps(document)[:200]):
