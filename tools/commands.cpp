@@ -357,12 +357,12 @@ constexpr Command kCommands[] = {
      "'chargerctl scenes'; exit status 2). Exit status 0 only when the write returned 0.\n"
      "A VALUE that begins with '-' and is not a negative number follows \"--\".\n"
      "\n"
-     "Some writes pause, as the library waits for the hardware: hiz 3 s (whatever the\n"
-     "value); adaptor_online 3 s for the value 0; charge_mode_setting 1 s, 2 s for a\n"
-     "charge mode with a companion path (none for the buck selections 9 to 11);\n"
-     "buck_chrg_only and aux_buck_chrg_only 1 s for a value other than 0;\n"
-     "acr_rt_detect 1 s per poll of its node, up to 8 s, until the node reports a\n"
-     "result. SIGINT and SIGTERM wait for such a write to end (set has no early end).\n",
+     "Some writes pause, as the library waits for the hardware: hiz 3 s (0 or 1);\n"
+     "adaptor_online 3 s for the value 0 (a device with the sc path);\n"
+     "charge_mode_setting 1 s, 2 s for a charge mode with a companion path (none for\n"
+     "the buck selections 9 to 11); buck_chrg_only and aux_buck_chrg_only 1 s for a\n"
+     "value other than 0; acr_rt_detect 1 s per poll of its node, up to 8 s, until\n"
+     "the node reports a result.\n",
      2, 2, kDeviceOptions, RunSet},
     {"dump", "[--json]", "read every scene that has a read route",
      "Reads every scene that has a read route, in table order, and prints a table of\n"
