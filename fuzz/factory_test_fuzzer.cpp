@@ -16,6 +16,7 @@
 
 #include <string>
 
+#include "catalog/facade_names.h"
 #include "catalog/scenes.h"
 #include "charger_interface.h"
 #include "fuzz/support/fuzz_root.h"
