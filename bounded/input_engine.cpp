@@ -23,6 +23,12 @@ using namespace sec_input;
 // literal letter (which does not count as a completed conversion).
 enum Step { kStop, kConverted, kMatched };
 
+// Conversion letters are told apart in lower case, with this bit set; it
+// turns the '[' of a set into '{', so a '{' written as such must be told
+// from a set by the letter as written.
+constexpr int kLowerCase = 0x20;
+constexpr int kSetLetter = '[' | kLowerCase;
+
 // Counters of one run.
 struct Run {
     int assigned;
@@ -189,7 +195,7 @@ bool SourceUsable(const ScanSource *stream) {
 SEC_INLINE void ResetDirective(ScanDirective *conv) {
     conv->value64 = 0;
     conv->value = 0;
-    conv->sizeClass = 1;
+    conv->sizeClass = kScanSizeInt;
     conv->is64 = 0;
     conv->negative = 0;
     conv->overflow = 0;
@@ -199,7 +205,7 @@ SEC_INLINE void ResetDirective(ScanDirective *conv) {
     conv->widthGiven = 0;
     conv->letter = 0;
     conv->writtenLetter = 0;
-    conv->elementKind = 0;
+    conv->elementKind = kScanElementUndecided;
     conv->suppress = 0;
 }
 
@@ -232,17 +238,17 @@ SEC_INLINE int DecodeFlags(const unsigned char **format, ScanDirective *conv) {
                 conv->suppress = 1;
                 continue;
             case 'h':
-                conv->elementKind = -1;
-                if (conv->sizeClass > kScanSizeCharMin) --conv->sizeClass;
+                conv->elementKind = kScanElementNarrow;
+                if (conv->sizeClass > kScanSizeChar) --conv->sizeClass;
                 continue;
             case 'l':
                 conv->is64 = 1;
                 if (p[1] == 'l') {
                     ++p;
-                    conv->sizeClass = 3;
+                    conv->sizeClass = kScanSizeLongLong;
                 } else {
-                    conv->sizeClass = 2;
-                    conv->elementKind = 1;
+                    conv->sizeClass = kScanSizeLong;
+                    conv->elementKind = kScanElementWide;
                 }
                 continue;
             case 'L':
@@ -250,11 +256,11 @@ SEC_INLINE int DecodeFlags(const unsigned char **format, ScanDirective *conv) {
             case 'q':
             case 't':
             case 'z':
-                conv->sizeClass = 3;
+                conv->sizeClass = kScanSizeLongLong;
                 conv->is64 = 1;
                 continue;
             case 'w':
-                conv->elementKind = 1;
+                conv->elementKind = kScanElementWide;
                 continue;
             case 'F':
             case 'N':
@@ -277,20 +283,31 @@ SEC_INLINE int DecodeFlags(const unsigned char **format, ScanDirective *conv) {
         }
         break;
     }
-    if (conv->elementKind == 0) conv->elementKind = (*p == 'C' || *p == 'S') ? 1 : -1;
+    if (conv->elementKind == kScanElementUndecided) {
+        conv->elementKind = (*p == 'C' || *p == 'S') ? kScanElementWide : kScanElementNarrow;
+    }
     *format = p;
     return 0;
 }
 
 // The digits behind the first one of a string source, run over the string
 // directly; source and directive end up as the character loop of
-// InputNumberDigital would leave them.
+// InputNumberDigital would leave them (v is below the base on entry). Through
+// that loop instead, the paired benchmark's "%d %d %d" row took 20.6 ns
+// instead of 17.5 (0.314 of the C library's time instead of 0.265), in runs
+// side by side.
 SEC_INLINE void StringDigits(ScanSource *stream, ScanDirective *conv, unsigned base, uint64_t *v,
                              int *overflow) {
     const unsigned char *p = reinterpret_cast<const unsigned char *>(stream->cursor);
     const int left = stream->remaining;  // the first digit was taken: 0 or more
     const int limit = conv->widthGiven && conv->width < left ? conv->width : left;
     int j = 0;
+    if (base == 10) {
+        // The first digit and 18 more stay below 10^19, which 64 bits hold:
+        // those 18 are added without the overflow checks.
+        const int quick = limit < 18 ? limit : 18;
+        for (unsigned digit; j < quick && (digit = DigitOf(p[j])) < 10; ++j) *v = *v * 10 + digit;
+    }
     for (unsigned digit; j < limit && (digit = DigitOf(p[j])) < base; ++j) {
         AddDigit(base, v, overflow, digit);
     }
@@ -345,7 +362,7 @@ SEC_INLINE int InputNumberDigital(ScanSource *stream, ScanDirective *conv) {
 template <bool kFile>
 SEC_INLINE Step ScanInteger(ScanSource *stream, ScanDirective *conv, va_list *ap, Run *run) {
     if (conv->letter == 'p') {
-        conv->sizeClass = 1;
+        conv->sizeClass = kScanSizeInt;
         conv->is64 = 1;
     }
     if (conv->ch == '+' || conv->ch == '-') {
@@ -555,7 +572,9 @@ enum FieldEnd { kFieldEmpty, kFieldFilled, kFieldTooLong };
 
 // The field loop for a string source and a narrow destination, run over the
 // string directly. It leaves source, directive and destination as the
-// character-by-character loop of AnyField would.
+// character-by-character loop of AnyField would. Through AnyField instead,
+// the paired benchmark's "%s %s" row took 17.2 ns instead of 13.3 (0.44 of
+// the C library's time instead of 0.35), in runs side by side.
 template <typename Accept>
 SEC_INLINE FieldEnd NarrowStringField(ScanSource *stream, ScanDirective *conv, unsigned char **outp,
                                       Accept accept) {
@@ -607,11 +626,12 @@ SEC_INLINE FieldEnd NarrowStringField(ScanSource *stream, ScanDirective *conv, u
     return end;
 }
 
-// The field loop for every other source and for wide destinations.
-template <bool kFile>
+// The field loop for every other source and for wide destinations; accept
+// tells the characters of the field.
+template <bool kFile, typename Accept>
 SEC_INLINE FieldEnd AnyField(ScanSource *stream, ScanDirective *conv, unsigned char **outp,
-                             const ScanSet &set) {
-    const size_t elementSize = conv->elementKind == 1 ? sizeof(wchar_t) : 1;
+                             Accept accept) {
+    const size_t elementSize = conv->elementKind == kScanElementWide ? sizeof(wchar_t) : 1;
     unsigned char *out = *outp;
     FieldEnd end = kFieldEmpty;
     UnGetChar<kFile>(conv->ch, stream, &conv->consumed);
@@ -625,9 +645,7 @@ SEC_INLINE FieldEnd AnyField(ScanSource *stream, ScanDirective *conv, unsigned c
             UnGetChar<kFile>(conv->ch, stream, &conv->consumed);  // the end is no character for %n
             break;
         }
-        bool accept = conv->letter == 'c' ||
-                      (conv->letter == 's' ? !IsSpace(conv->ch) : set.Accepts(conv->ch));
-        if (!accept) {
+        if (!accept(conv->ch)) {
             UnGetChar<kFile>(conv->ch, stream, &conv->consumed);
             break;
         }
@@ -654,7 +672,7 @@ template <bool kFile>
 SEC_INLINE Step ScanText(ScanSource *stream, ScanDirective *conv, const unsigned char **format,
                          va_list *ap, Run *run) {
     const int written = **format;
-    const bool wide = conv->elementKind == 1;
+    const bool wide = conv->elementKind == kScanElementWide;
     if (!conv->suppress) {
         conv->dest = va_arg(*ap, void *);
         if (conv->dest == nullptr) {
@@ -675,8 +693,8 @@ SEC_INLINE Step ScanText(ScanSource *stream, ScanDirective *conv, const unsigned
         --conv->destRoom;  // room for the terminator
     }
     ScanSet set;
-    if (conv->letter == '{') {
-        if (written == '{') return kStop;
+    if (conv->letter == kSetLetter) {
+        if (written == kSetLetter) return kStop;  // "%{" is no set
         const unsigned char *close = ParseSet(*format, &set);
         if (close == nullptr) {
             if (!conv->suppress) ZeroElement(conv->dest, wide);
@@ -694,8 +712,12 @@ SEC_INLINE Step ScanText(ScanSource *stream, ScanDirective *conv, const unsigned
         } else {
             end = NarrowStringField(stream, conv, &out, [&set](int c) { return set.Accepts(c); });
         }
+    } else if (conv->letter == 'c') {
+        end = AnyField<kFile>(stream, conv, &out, [](int) { return true; });
+    } else if (conv->letter == 's') {
+        end = AnyField<kFile>(stream, conv, &out, [](int c) { return !IsSpace(c); });
     } else {
-        end = AnyField<kFile>(stream, conv, &out, set);
+        end = AnyField<kFile>(stream, conv, &out, [&set](int c) { return set.Accepts(c); });
     }
     if (end == kFieldTooLong) {
         ZeroElement(conv->dest, wide);  // a field longer than its destination
@@ -712,9 +734,9 @@ template <bool kFile>
 SEC_INLINE Step ScanOne(ScanSource *stream, ScanDirective *conv, const unsigned char **format,
                         va_list *ap, FloatText *ft, Run *run) {
     const int written = **format;
-    conv->letter = conv->writtenLetter = written | 0x20;
+    conv->letter = conv->writtenLetter = written | kLowerCase;
     if (conv->letter != 'n') {
-        if (written == 'c' || written == 'C' || written == '[' || written == '{') {
+        if (written == 'c' || written == 'C' || written == '[' || written == kSetLetter) {
             conv->ch = GetChar<kFile>(stream, &conv->consumed);
         } else {
             conv->ch = TakeNonSpace<kFile>(stream, &conv->consumed);
@@ -737,7 +759,7 @@ SEC_INLINE Step ScanOne(ScanSource *stream, ScanDirective *conv, const unsigned 
             return ScanFloat<kFile>(stream, conv, ft, ap, run);
         case 's':
         case 'c':
-        case '{':
+        case kSetLetter:
             return ScanText<kFile>(stream, conv, format, ap, run);
         default:
             // A letter that is no conversion matches itself; the format's end never does.
@@ -749,87 +771,24 @@ SEC_INLINE Step ScanOne(ScanSource *stream, ScanDirective *conv, const unsigned 
 }
 
 // %s, %d and %u with nothing between '%' and the letter, the charger code's
-// conversions, on a string source go the short way: no directive to reset
-// and decode, no letter to dispatch on. They leave source, ch and consumed
-// as the decoded conversions do (the scanner tests hold them to that).
-//
-// A plain %s: copies while the destination has room, as NarrowStringField
-// does with no width, no suppression and a first character that is no space.
-SEC_INLINE Step ScanPlainString(ScanSource *stream, ScanDirective *conv, va_list *ap, Run *run) {
-    conv->ch = TakeNonSpace<false>(stream, &conv->consumed);
+// conversions, need no decoding and no dispatch on the letter: the directive
+// is what ResetDirective and DecodeFlags leave for them, and the field is
+// the one ScanOne takes. Through DecodeFlags and ScanOne instead, the paired
+// benchmark's rows took 18.3 ns instead of 13.0 for "%s %s" (0.51 of the C
+// library's time instead of 0.36) and 27.4 instead of 16.7 for "%d %d %d"
+// (0.42 instead of 0.26), in runs side by side.
+template <bool kFile, unsigned char kLetter>
+SEC_INLINE Step ScanPlain(ScanSource *stream, ScanDirective *conv, const unsigned char **format,
+                          va_list *ap, Run *run) {
+    conv->letter = conv->writtenLetter = kLetter;
+    conv->elementKind = kScanElementNarrow;
+    conv->ch = TakeNonSpace<kFile>(stream, &conv->consumed);
     if (conv->ch == -1) return kStop;
-    auto *dest = va_arg(*ap, unsigned char *);
-    if (dest == nullptr) {
-        run->argumentError = 1;
-        return kStop;
-    }
-    const unsigned size = va_arg(*ap, unsigned);
-    if (size - 1u >= CHARGER_BOUNDED_MAX) return kStop;  // 0, or above the limit
-    // The field starts with conv->ch, taken just before the cursor.
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(stream->cursor) - 1;
-    const size_t available = static_cast<size_t>(stream->remaining) + 1;
-    const size_t room = size - 1u;  // a terminator follows
-    const size_t fits = available < room ? available : room;
-    size_t n = 0;
-    for (; n < fits && !IsSpace(p[n]); ++n) dest[n] = p[n];
-    if (n == fits && n < available && !IsSpace(p[n])) {  // one more was read: too long
-        conv->ch = p[n];
-        conv->consumed += static_cast<int64_t>(n);
-        stream->cursor = reinterpret_cast<char *>(const_cast<unsigned char *>(p + n + 1));
-        stream->remaining = static_cast<int>(available - n - 1);
-        dest[0] = 0;
-        return kStop;
-    }
-    // The character after the field was read and given back, or the end was.
-    conv->consumed += static_cast<int64_t>(n) - 1;
-    stream->cursor = reinterpret_cast<char *>(const_cast<unsigned char *>(p + n));
-    if (n == available) {
-        conv->ch = -1;
-        stream->remaining = -1;
+    if constexpr (kLetter == 's') {
+        return ScanText<kFile>(stream, conv, format, ap, run);
     } else {
-        conv->ch = p[n];
-        stream->remaining = static_cast<int>(available - n);
+        return ScanInteger<kFile>(stream, conv, ap, run);
     }
-    dest[n] = 0;
-    return CountUp(&run->assigned) ? kConverted : kStop;
-}
-
-// A plain %d or %u: sign, decimal digits, clamping for an int destination.
-template <int kLetter>
-SEC_INLINE Step ScanPlainDecimal(ScanSource *stream, ScanDirective *conv, va_list *ap, Run *run) {
-    conv->ch = TakeNonSpace<false>(stream, &conv->consumed);
-    if (conv->ch == -1) return kStop;
-    int negative = 0;
-    if (conv->ch == '+' || conv->ch == '-') {
-        negative = conv->ch == '-';
-        conv->ch = GetChar<false>(stream, &conv->consumed);
-    }
-    const unsigned first = DigitOf(conv->ch);
-    if (first >= 10) {
-        UnGetChar<false>(conv->ch, stream, &conv->consumed);
-        return kStop;
-    }
-    uint64_t v = first;
-    int overflow = 0;
-    conv->widthGiven = 0;
-    // The first 19 digits stay below 10^19, which 64 bits hold: the 18 after
-    // the first one are added without the overflow checks.
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(stream->cursor);
-    const int quick = stream->remaining < 18 ? stream->remaining : 18;
-    int j = 0;
-    for (unsigned digit; j < quick && (digit = DigitOf(p[j])) < 10; ++j) v = v * 10 + digit;
-    stream->cursor += j;
-    stream->remaining -= j;
-    conv->consumed += j;
-    StringDigits(stream, conv, 10, &v, &overflow);
-    const uint64_t value = ClampValue(1, kLetter, negative, overflow, v);
-    void *dest = va_arg(*ap, void *);
-    if (dest == nullptr) {
-        run->argumentError = 1;
-        return kStop;
-    }
-    StoreInteger(dest, 1, 0, value);
-    return CountUp(&run->assigned) ? kConverted : kStop;
 }
 
 }  // namespace
@@ -906,27 +865,23 @@ SEC_INLINE int InputS(ScanSource *record, const unsigned char *f, va_list *ap) {
             ++f;
             continue;
         }
-        if constexpr (!kFile) {
-            const unsigned char letter = f[1];
-            if (letter == 's' || letter == 'd' || letter == 'u') {
-                Step step = letter == 's'   ? ScanPlainString(stream, &conv, ap, &run)
-                            : letter == 'd' ? ScanPlainDecimal<'d'>(stream, &conv, ap, &run)
-                                            : ScanPlainDecimal<'u'>(stream, &conv, ap, &run);
-                if (step == kStop) break;
-                f += 2;
-                if (run.done < INT_MAX) ++run.done;
-                if (conv.ch == -1 && !(f[0] == '%' && f[1] == 'n')) break;
-                continue;
-            }
-        }
         ++f;
         ResetDirective(&conv);
-        if (DecodeFlags(&f, &conv) != 0) {
-            run.formatError = 1;
-            break;
+        Step step;
+        if (*f == 's') {
+            step = ScanPlain<kFile, 's'>(stream, &conv, &f, ap, &run);
+        } else if (*f == 'd') {
+            step = ScanPlain<kFile, 'd'>(stream, &conv, &f, ap, &run);
+        } else if (*f == 'u') {
+            step = ScanPlain<kFile, 'u'>(stream, &conv, &f, ap, &run);
+        } else {
+            if (DecodeFlags(&f, &conv) != 0) {
+                run.formatError = 1;
+                break;
+            }
+            if (conv.widthGiven && conv.width == 0) break;
+            step = ScanOne<kFile>(stream, &conv, &f, ap, &ft, &run);
         }
-        if (conv.widthGiven && conv.width == 0) break;
-        Step step = ScanOne<kFile>(stream, &conv, &f, ap, &ft, &run);
         if (step == kStop) break;
         ++f;
         if (step == kMatched) continue;
@@ -941,7 +896,9 @@ SEC_INLINE int InputS(ScanSource *record, const unsigned char *f, va_list *ap) {
         record->cursor = text.cursor;
         record->remaining = text.remaining;
     }
-    if (conv.ch != -1) return (run.formatError || run.argumentError) ? -2 : run.assigned;
+    if (conv.ch != -1) {
+        return (run.formatError || run.argumentError) ? kScanStoppedWithInput : run.assigned;
+    }
     // Input ran out: nothing converted at all is -1.
     return (run.assigned > 0 || run.done > 0) ? run.assigned : -1;
 }
@@ -987,7 +944,7 @@ extern "C" void SecClearDestBuf(const char *buffer, const char *format, va_list 
     ResetDirective(&conv);
     const unsigned char *p = reinterpret_cast<const unsigned char *>(percent + 1);
     if (SecDecodeScanFlag(&p, &conv) != 0 || conv.suppress) return;
-    const int letter = *p | 0x20;
+    const int letter = *p | kLowerCase;
     if (letter != 'c' && letter != 's') {
         if (*p != '[') return;
         const unsigned char *q = p + 1;
@@ -1001,5 +958,5 @@ extern "C" void SecClearDestBuf(const char *buffer, const char *format, va_list 
     void *dest = va_arg(ap, void *);
     unsigned int size = va_arg(ap, unsigned int);
     va_end(ap);
-    if (dest != nullptr && size != 0) ZeroElement(dest, conv.elementKind == 1);
+    if (dest != nullptr && size != 0) ZeroElement(dest, conv.elementKind == kScanElementWide);
 }

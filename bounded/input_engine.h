@@ -32,8 +32,29 @@ enum {
     kScanFloatLocal = 350,      // floating text held without an allocation
     kScanFloatMax = 214748360,  // largest capacity the floating text may grow to
     kScanWidthMax = 21474836,   // a width above this before one more digit is malformed
-    kScanSizeCharMin = -1,      // sizeClass of char; further h prefixes change nothing
 };
+
+// sizeClass: the destination of an integer field (and of a floating one:
+// float up to kScanSizeInt, double, long double). It starts at kScanSizeInt;
+// each h takes one off, down to kScanSizeChar, below which nothing changes.
+enum {
+    kScanSizeChar = -1,
+    kScanSizeShort = 0,
+    kScanSizeInt = 1,
+    kScanSizeLong = 2,
+    kScanSizeLongLong = 3,  // ll and the 64-bit prefixes L, j, q, t, z; long double
+};
+
+// elementKind: how a %s, %c or %[ destination holds a character.
+enum {
+    kScanElementNarrow = -1,    // one byte
+    kScanElementUndecided = 0,  // no prefix has said yet; the letter decides
+    kScanElementWide = 1,       // one 32-bit wide character
+};
+
+// SecInputS result when a format error or a null destination ended the run
+// while input remained (an input that ran out gives the count, or -1).
+enum { kScanStoppedWithInput = -2 };
 
 // ScanSource: where the characters come from.
 struct SecFileStream {
@@ -53,7 +74,7 @@ typedef struct {
     int64_t consumed;         // characters taken from the source (for %n)
     uint64_t value64;         // accumulator when is64
     uint64_t value;           // accumulator otherwise
-    int sizeClass;            // 1 int, 0 short, -1 char, 2 long, 3 long long / long double
+    int sizeClass;            // kScanSize*
     int is64;                 // integer goes to 64 bits through value64
     int negative;             // a '-' was read
     int overflow;             // the digits went beyond 64 bits
@@ -63,7 +84,7 @@ typedef struct {
     int widthGiven;           // a width was written
     int letter;               // lowercase conversion letter; i turns into d, o or x
     int writtenLetter;        // lowercase conversion letter as decoded
-    signed char elementKind;  // 1 wide, -1 narrow, 0 undecided
+    signed char elementKind;  // kScanElement*
     unsigned char suppress;   // '*' was written
 } ScanDirective;
 

@@ -7,12 +7,12 @@
 namespace sec_input {
 
 void StoreFloat(void *dest, int sizeClass, const char *text) {
-    if (sizeClass == 3) {
+    if (sizeClass == kScanSizeLongLong) {
         long double v = strtold(text, nullptr);
         memcpy(dest, &v, sizeof v);
     } else {
         double v = strtod(text, nullptr);
-        if (sizeClass < 2) {
+        if (sizeClass < kScanSizeLong) {
             float f = static_cast<float>(v);
             memcpy(dest, &f, sizeof f);
         } else {
@@ -61,13 +61,13 @@ extern "C" void SecDecodeNumber64Decimal(ScanDirective *conv) {
 }
 
 extern "C" void SecFinishNumber(ScanDirective *conv) {
-    conv->value = ClampValue(conv->sizeClass >= 1 ? 1 : 2, conv->writtenLetter, conv->negative,
-                             conv->overflow, conv->value);
+    conv->value = ClampValue(conv->sizeClass >= kScanSizeInt ? kClampInt : kClampShortOrChar,
+                             conv->writtenLetter, conv->negative, conv->overflow, conv->value);
 }
 
 extern "C" void SecFinishNumber64(ScanDirective *conv) {
     conv->value64 =
-        ClampValue(0, conv->writtenLetter, conv->negative, conv->overflow, conv->value64);
+        ClampValue(kClamp64, conv->writtenLetter, conv->negative, conv->overflow, conv->value64);
 }
 
 extern "C" int SecUpdateFloatString(char ch, FloatText *floatText) {

@@ -49,8 +49,11 @@ struct Clamp {
     uint64_t aboveLimit;
 };
 
-// [destination group][negative][signed]; groups: 64-bit, int, short and char.
-constexpr Clamp kClamp[3][2][2] = {
+// Destinations that clamp alike: 64-bit ones, int, and short or char.
+enum : int { kClamp64, kClampInt, kClampShortOrChar, kClampGroups };
+
+// [destination group][negative][signed].
+constexpr Clamp kClamp[kClampGroups][2][2] = {
     {{{kAllOnes, kNoLimit, 0}, {kMax64, kMax64, kMax64}},
      {{kAllOnes, kNoLimit, 0}, {kMin64, kMin64, kMin64}}},
     {{{kAllOnes, kNoLimit, 0}, {kAllOnes, kMax64, kAllOnes}},
@@ -88,11 +91,11 @@ SEC_INLINE void AddDecimal(uint64_t *v, int *overflow, unsigned digit) {
 
 SEC_INLINE void Finish(ScanDirective *conv) {
     if (conv->is64) {
-        conv->value64 =
-            ClampValue(0, conv->writtenLetter, conv->negative, conv->overflow, conv->value64);
+        conv->value64 = ClampValue(kClamp64, conv->writtenLetter, conv->negative, conv->overflow,
+                                   conv->value64);
     } else {
-        conv->value = ClampValue(conv->sizeClass >= 1 ? 1 : 2, conv->writtenLetter, conv->negative,
-                                 conv->overflow, conv->value);
+        conv->value = ClampValue(conv->sizeClass >= kScanSizeInt ? kClampInt : kClampShortOrChar,
+                                 conv->writtenLetter, conv->negative, conv->overflow, conv->value);
     }
 }
 
@@ -109,12 +112,12 @@ SEC_INLINE void AddDigit(unsigned base, uint64_t *v, int *overflow, unsigned dig
 
 // Stores v into an integer destination of the directive's size.
 SEC_INLINE void StoreInteger(void *dest, int sizeClass, int is64, uint64_t v) {
-    if (is64 || sizeClass >= 2) {
+    if (is64 || sizeClass >= kScanSizeLong) {
         memcpy(dest, &v, sizeof v);
-    } else if (sizeClass == 1) {
+    } else if (sizeClass == kScanSizeInt) {
         uint32_t x = static_cast<uint32_t>(v);
         memcpy(dest, &x, sizeof x);
-    } else if (sizeClass == 0) {
+    } else if (sizeClass == kScanSizeShort) {
         uint16_t x = static_cast<uint16_t>(v);
         memcpy(dest, &x, sizeof x);
     } else {

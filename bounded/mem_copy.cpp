@@ -12,25 +12,16 @@ SEC_INLINE bool CopyAccepted(void *dest, size_t destSize, const void *src, size_
            sec::BlocksApart(dest, src, count);
 }
 
-// Copy path of memcpy_s: small blocks inline, which spares the call into the
-// platform, larger ones by the platform.
+// The copy path: blocks up to kInline bytes inline, by moves from both ends
+// that leave the bytes a copy in order leaves, at any alignment (which spares
+// the call into the platform); larger blocks by the platform. memcpy_s keeps
+// up to kSmallBlock inline, the Opt entries up to kOptInline.
+template <size_t kInline>
 SEC_INLINE void Copy(void *dest, const void *src, size_t count) {
+    static_assert(kInline <= sec::kSmallBlock, "CopySmallBlock moves at most kSmallBlock bytes");
     auto *d = static_cast<unsigned char *>(dest);
     const auto *s = static_cast<const unsigned char *>(src);
-    if (count <= sec::kSmallBlock) [[likely]] {
-        sec::CopySmallBlock(d, s, count);
-    } else {
-        memcpy(d, s, count);
-    }
-}
-
-// Copy path of the Opt entries: up to kOptInline bytes inline, by moves from
-// both ends that leave the bytes a copy in order leaves, at any alignment;
-// larger blocks by the platform.
-SEC_INLINE void OptCopy(void *dest, const void *src, size_t count) {
-    auto *d = static_cast<unsigned char *>(dest);
-    const auto *s = static_cast<const unsigned char *>(src);
-    if (count <= sec::kOptInline) [[likely]] {
+    if (count <= kInline) [[likely]] {
         sec::CopySmallBlock(d, s, count);
     } else {
         memcpy(d, s, count);
@@ -59,7 +50,7 @@ extern "C" int SecMemcpyError(void *dest, size_t destSize, const void *src, size
 
 extern "C" SEC_HOT_ENTRY int memcpy_s(void *dest, size_t destSize, const void *src, size_t count) {
     if (destSize <= sec::kMaxSize && CopyAccepted(dest, destSize, src, count)) [[likely]] {
-        Copy(dest, src, count);
+        Copy<sec::kSmallBlock>(dest, src, count);
         return CHARGER_EOK;
     }
     return SecMemcpyError(dest, destSize, src, count);
@@ -68,7 +59,7 @@ extern "C" SEC_HOT_ENTRY int memcpy_s(void *dest, size_t destSize, const void *s
 extern "C" SEC_HOT_ENTRY int memcpy_sOptAsm(void *dest, size_t destSize, const void *src,
                                             size_t count) {
     if (destSize <= sec::kMaxSize && CopyAccepted(dest, destSize, src, count)) [[likely]] {
-        OptCopy(dest, src, count);
+        Copy<sec::kOptInline>(dest, src, count);
         return CHARGER_EOK;
     }
     return SecMemcpyError(dest, destSize, src, count);
@@ -77,7 +68,7 @@ extern "C" SEC_HOT_ENTRY int memcpy_sOptAsm(void *dest, size_t destSize, const v
 extern "C" SEC_HOT_ENTRY int memcpy_sOptTc(void *dest, size_t destSize, const void *src,
                                            size_t count) {
     if (CopyAccepted(dest, destSize, src, count)) [[likely]] {
-        OptCopy(dest, src, count);
+        Copy<sec::kOptInline>(dest, src, count);
         return CHARGER_EOK;
     }
     return SecMemcpyError(dest, destSize, src, count);

@@ -18,23 +18,15 @@ __attribute__((cold, noinline)) int SecMemsetError(void *dest, size_t destSize, 
     return CHARGER_EOK;
 }
 
-// Fill path of memset_s: small blocks inline, larger ones by the platform.
+// The fill path: blocks up to kInline bytes inline, by stores from both
+// ends, for every value and alignment; larger blocks by the platform.
+// memset_s keeps up to kSmallBlock inline, the Opt entries up to kOptInline.
+template <size_t kInline>
 SEC_INLINE void Fill(void *dest, int value, size_t count) {
+    static_assert(kInline <= sec::kSmallBlock, "FillSmallBlock stores at most kSmallBlock bytes");
     auto *d = static_cast<unsigned char *>(dest);
     const auto byte = static_cast<unsigned char>(value);
-    if (count <= sec::kSmallBlock) [[likely]] {
-        sec::FillSmallBlock(d, byte, count);
-    } else {
-        memset(d, byte, count);
-    }
-}
-
-// Fill path of the Opt entries: up to kOptInline bytes inline, by stores
-// from both ends, for every value and alignment; larger blocks by the platform.
-SEC_INLINE void OptFill(void *dest, int value, size_t count) {
-    auto *d = static_cast<unsigned char *>(dest);
-    const auto byte = static_cast<unsigned char>(value);
-    if (count <= sec::kOptInline) [[likely]] {
+    if (count <= kInline) [[likely]] {
         sec::FillSmallBlock(d, byte, count);
     } else {
         memset(d, byte, count);
@@ -45,7 +37,7 @@ SEC_INLINE void OptFill(void *dest, int value, size_t count) {
 
 extern "C" SEC_HOT_ENTRY int memset_s(void *dest, size_t destSize, int value, size_t count) {
     if (dest != nullptr && destSize <= sec::kMaxSize && count <= destSize) [[likely]] {
-        Fill(dest, value, count);
+        Fill<sec::kSmallBlock>(dest, value, count);
         return CHARGER_EOK;
     }
     return SecMemsetError(dest, destSize, value, count);
@@ -53,7 +45,7 @@ extern "C" SEC_HOT_ENTRY int memset_s(void *dest, size_t destSize, int value, si
 
 extern "C" SEC_HOT_ENTRY int memset_sOptAsm(void *dest, size_t destSize, int value, size_t count) {
     if (dest != nullptr && destSize <= sec::kMaxSize && count <= destSize) [[likely]] {
-        OptFill(dest, value, count);
+        Fill<sec::kOptInline>(dest, value, count);
         return CHARGER_EOK;
     }
     return SecMemsetError(dest, destSize, value, count);
@@ -61,7 +53,7 @@ extern "C" SEC_HOT_ENTRY int memset_sOptAsm(void *dest, size_t destSize, int val
 
 extern "C" SEC_HOT_ENTRY int memset_sOptTc(void *dest, size_t destSize, int value, size_t count) {
     if (dest != nullptr && count <= destSize) [[likely]] {
-        OptFill(dest, value, count);
+        Fill<sec::kOptInline>(dest, value, count);
         return CHARGER_EOK;
     }
     return SecMemsetError(dest, destSize, value, count);

@@ -175,9 +175,6 @@ struct PrintDirective {
     int flags;
     int width;
     int precision;  // -1: none given
-    int widthFromArg;
-    int precisionFromArg;
-    int fillCount;
     int prefixLen;
     char prefix[2];
     alignas(wchar_t) char workBuffer[kWorkSize];
@@ -333,9 +330,8 @@ bool PutWide(Output &out, const wchar_t *text, int len) {
 }
 
 // Fill, prefix, zeros, text, trailing fill.
-void PutField(Output &out, PrintDirective &pd) {
+void PutField(Output &out, const PrintDirective &pd) {
     int64_t fill = static_cast<int64_t>(pd.width) - pd.prefixLen - pd.textLen;
-    pd.fillCount = fill < 0 ? 0 : static_cast<int>(fill);
     int fl = pd.flags;
     if ((fl & (kLeft | kZero)) == 0 && !PutFill(out, ' ', fill)) return;
     if (pd.prefixLen > 0 && !PutRun(out, pd.prefix, static_cast<size_t>(pd.prefixLen))) return;
@@ -347,16 +343,6 @@ void PutField(Output &out, PrintDirective &pd) {
 }
 
 // ---------------------------------------------------------------- digits
-
-inline int CountDigits(uint64_t m, int radix) {
-    if (radix == 10) {
-        int n = 1;
-        while (n < 20 && m >= kPowersOf10.of[n]) ++n;
-        return n;
-    }
-    int bits = 64 - __builtin_clzll(m | 1);
-    return radix == 16 ? (bits + 3) / 4 : (bits + 2) / 3;
-}
 
 // Writes the digits of m (at least one) backwards, ending just before end;
 // returns the start.
@@ -435,7 +421,11 @@ inline void PutString(Output &out, const char *s) {
 // ---------------------------------------------------------------- conversions
 
 // %d, %i, %u and %s with nothing between '%' and the letter, the charger
-// code's conversions, go the short way: no directive record.
+// code's conversions, go the short way: no directive record. Through the
+// directive and the field instead, the paired benchmark's rows took 19.0 ns
+// instead of 4.7 for "%d" (0.81 of the C library's time instead of 0.19),
+// 45.7 instead of 9.1 for "%s %s %d" and 49.1 instead of 12.8 for
+// "type=%s,errcode=%d,info=%d", in runs side by side.
 inline bool IsPlainLetter(char c) { return c == 'd' || c == 's' || c == 'i' || c == 'u'; }
 
 inline void PutPlainConversion(Output &out, char letter, va_list *args) {
@@ -531,29 +521,10 @@ inline char SignOf(int flags) {
     return (flags & kSpace) != 0 ? ' ' : '\0';
 }
 
-// A field with neither width, precision nor prefix goes straight into the
-// destination; false when it does not fit (the general path then stores
-// what does).
-inline bool PutIntegerDirect(Output &out, const PrintDirective &pd, uint64_t m) {
-    char sign = SignOf(pd.flags);
-    int n = CountDigits(m, pd.radix);
-    int total = n + (sign != '\0' ? 1 : 0);
-    if (static_cast<size_t>(total) > Room(out)) return false;
-    char *d = out.cursor;
-    if (sign != '\0') *d++ = sign;
-    WriteDigits(d + n, m, pd.radix, pd.digits);
-    Advance(out, static_cast<size_t>(total));
-    return true;
-}
-
 // Digits backwards from the end of the work buffer, then precision zeros,
 // the octal zero, the sign and the "(nil)" of a null pointer; then the field.
 void ConvertInteger(Output &out, PrintDirective &pd, va_list *args) {
     uint64_t m = TakeInteger(pd, args);
-    if (pd.width == 0 && pd.precision < 0 && pd.prefixLen == 0 &&
-        (pd.flags & (kOctalZero | kPointer)) == 0 && PutIntegerDirect(out, pd, m)) {
-        return;
-    }
     char *end = pd.workBuffer + kWorkSize;
     char *p = end;
     if (m == 0) {
@@ -649,7 +620,6 @@ void ConvertFloat(Output &out, PrintDirective &pd, char letter, va_list *args) {
                    : SecFormatFloat(text, fw.floatFormat, value);
     if (n >= 0 && n < fw.textCapacity) PutRun(out, text, static_cast<size_t>(n));
     free(fw.textAllocated);
-    fw = FloatWork{};
 }
 
 // The conversion of a type letter, then its emission.
@@ -661,6 +631,11 @@ void Convert(Output &out, PrintDirective &pd, char letter, va_list *args) {
             break;
         case 's':
         case 'S':
+            // A %s whose flags and size letters change nothing goes out whole,
+            // as the plain %s does. No paired benchmark row comes here, yet
+            // without this branch the compiler lays out the plain path's %s
+            // otherwise: the "%s %s %d" row took 9.5 ns instead of 9.0 (0.236
+            // of the C library's time instead of 0.223) in runs side by side.
             if (letter == 's' && (pd.flags & (kLong | kWide)) == 0 && pd.width == 0 &&
                 pd.precision < 0) {
                 const char *text = va_arg(*args, const char *);
@@ -723,8 +698,6 @@ inline void StartDirective(PrintDirective &pd) {
     pd.flags = 0;
     pd.width = 0;
     pd.precision = -1;
-    pd.widthFromArg = 0;
-    pd.precisionFromArg = 0;
     pd.prefixLen = 0;
 }
 
@@ -750,10 +723,8 @@ inline void AddFlag(PrintDirective &pd, char c) {
 
 // A width character; false when the width is out of bounds.
 inline bool AddWidth(PrintDirective &pd, char c, bool continues, va_list *args) {
-    pd.widthFromArg = 0;
     if (c == '*') {
         int w = va_arg(*args, int);
-        pd.widthFromArg = 1;
         if (w < 0) {
             if (w < -kStarMax) return false;
             pd.flags |= kLeft;
@@ -770,10 +741,8 @@ inline bool AddWidth(PrintDirective &pd, char c, bool continues, va_list *args) 
 
 // A precision character; false when the precision is out of bounds.
 inline bool AddPrecision(PrintDirective &pd, char c, va_list *args) {
-    pd.precisionFromArg = 0;
     if (c == '*') {
         int p = va_arg(*args, int);
-        pd.precisionFromArg = 1;
         if (p > kStarMax) return false;
         pd.precision = p < 0 ? -1 : p;
         return true;

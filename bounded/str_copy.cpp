@@ -15,9 +15,10 @@ inline bool StringsApart(const char *dest, const char *src, size_t n) {
     return d == s || (s < d && d - s > n) || (d < s && s - d > n);
 }
 
-}  // namespace
-
-extern "C" int strncpy_error(char *dest, size_t destSize, const char *src, size_t count) {
+// The refusals both string entries check first: a bad destSize, a null
+// dest, a null src, a count beyond the limit. CHARGER_EOK when none applies;
+// the two reset forms clear dest first.
+int RefuseArguments(char *dest, size_t destSize, const char *src, size_t count) {
     if (!SizeInRange(destSize)) return CHARGER_ERANGE;
     if (dest == nullptr) return CHARGER_EINVAL;
     if (src == nullptr) {
@@ -27,6 +28,15 @@ extern "C" int strncpy_error(char *dest, size_t destSize, const char *src, size_
     if (count > sec::kMaxSize) {
         dest[0] = '\0';
         return CHARGER_ERANGE_AND_RESET;
+    }
+    return CHARGER_EOK;
+}
+
+}  // namespace
+
+extern "C" int strncpy_error(char *dest, size_t destSize, const char *src, size_t count) {
+    if (int refused = RefuseArguments(dest, destSize, src, count); refused != CHARGER_EOK) {
+        return refused;
     }
     if (count == 0) {
         dest[0] = '\0';
@@ -64,15 +74,8 @@ extern "C" int strncpy_s(char *dest, size_t destSize, const char *src, size_t co
 }
 
 extern "C" int strncat_s(char *dest, size_t destSize, const char *src, size_t count) {
-    if (!SizeInRange(destSize)) return CHARGER_ERANGE;
-    if (dest == nullptr) return CHARGER_EINVAL;
-    if (src == nullptr) {
-        dest[0] = '\0';
-        return CHARGER_EINVAL_AND_RESET;
-    }
-    if (count > sec::kMaxSize) {
-        dest[0] = '\0';
-        return CHARGER_ERANGE_AND_RESET;
+    if (int refused = RefuseArguments(dest, destSize, src, count); refused != CHARGER_EOK) {
+        return refused;
     }
     size_t d = strnlen(dest, destSize);
     size_t s = strnlen(src, count);

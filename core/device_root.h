@@ -16,7 +16,10 @@ extern "C" {
 // behaves as an attribute's store: a write open gives a new file beside the
 // node that KvCloseNode puts in the node's place, so a write replaces the
 // value whole, a reader sees the old or the new value, and a writer killed
-// at any point leaves the old one.
+// at any point leaves the old one; a write of zero bytes leaves the node as
+// it was, the node keeps its owner, group and mode, and a node whose folder
+// the writer may not write is written in place (the rules in full:
+// platform/common/host_root.h).
 // Returns the descriptor, or -1 with errno set.
 int KvOpenNode(const char *path, int flags);
 

@@ -330,21 +330,21 @@ std::string StatusText(const StatusReport &report) {
 }
 
 std::string StatusJson(const StatusReport &report, bool compact) {
-    JsonValue document = JsonValue::Document();
-    JsonValue battery = JsonValue::Object();
-    JsonValue items[2] = {JsonValue::Object(), JsonValue::Object()};
+    JsonTree document = JsonTree::Document();
+    JsonTree battery = JsonTree::Object();
+    JsonTree items[2] = {JsonTree::Object(), JsonTree::Object()};
     const char *names[2] = {"battery", nullptr};
     if (report.batteries == 2) names[0] = "main", names[1] = "aux";
     for (int i = 0; i < report.batteries; ++i) {
-        items[i].Add("name", JsonValue::String(names[i]));
+        items[i].Add("name", JsonTree::String(names[i]));
     }
-    JsonValue charger = JsonValue::Object();
-    auto add = [](JsonValue &object, const Figure &f) {
-        object.Add(f.field->jsonKey, JsonValue::Raw(f.json));
+    JsonTree charger = JsonTree::Object();
+    auto add = [](JsonTree &object, const Figure &f) {
+        object.Add(f.field->jsonKey, JsonTree::Raw(f.json));
         if (!f.available) {
             object.Add(std::string(f.field->jsonKey) + "_error", JsonError(f.errorCode, f.reason));
         }
-        for (const auto &[key, json] : f.more) object.Add(key, JsonValue::Raw(json));
+        for (const auto &[key, json] : f.more) object.Add(key, JsonTree::Raw(json));
     };
     for (const Figure &f : report.figures) {
         switch (f.field->place) {
@@ -366,7 +366,7 @@ std::string StatusJson(const StatusReport &report, bool compact) {
         }
     }
     document.Add("battery", std::move(battery));
-    JsonValue &batteries = document.Add("batteries", JsonValue::Array());
+    JsonTree &batteries = document.Add("batteries", JsonTree::Array());
     for (int i = 0; i < report.batteries; ++i) batteries.Push(std::move(items[i]));
     document.Add("charger", std::move(charger));
     return document.Text(compact);

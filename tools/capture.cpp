@@ -5,14 +5,22 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <oeminfo.h>
+#if __has_include(<linux/openat2.h>)
+#include <linux/openat2.h>
+#endif
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -207,54 +215,165 @@ NodeRead ReadNode(const char *devicePath) {
     return read;
 }
 
-// The files of DIR, each created new (never through a link).
+// ---------------------------------------------------------------- DIR
+
+// Opens the entry name of the folder at, which must be one component, with
+// flags, never through a link: with openat2 and RESOLVE_BENEATH and
+// RESOLVE_NO_SYMLINKS where the kernel has it, else with O_NOFOLLOW, which
+// for one component refuses the same links. -1 with errno set.
+int OpenBeneath(int at, const char *name, int flags, mode_t mode = 0) {
+#if defined(SYS_openat2) && defined(RESOLVE_BENEATH)
+    static std::atomic<bool> noOpenat2{false};
+    if (!noOpenat2.load(std::memory_order_relaxed)) {
+        open_how how{};
+        how.flags = static_cast<uint64_t>(flags | O_NOFOLLOW | O_CLOEXEC);
+        how.mode = (flags & O_CREAT) != 0 ? mode : 0;
+        how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+        const long fd = syscall(SYS_openat2, at, name, &how, sizeof(how));
+        if (fd >= 0 || (errno != ENOSYS && errno != EPERM)) return static_cast<int>(fd);
+        // An older kernel, or a system call filter that refuses it.
+        noOpenat2.store(true, std::memory_order_relaxed);
+    }
+#endif
+    return openat(at, name, flags | O_NOFOLLOW | O_CLOEXEC, mode);
+}
+
+// The one component name may be: not empty, no '/', not "." or "..".
+bool IsComponent(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+// The manifest under way: its temporary file in DIR, from its creation to its
+// rename or removal. A stop signal's thread removes it (AbandonCapture) and
+// keeps the lock, so no manifest is put in place after the signal.
+std::mutex gManifestMutex;
+int gManifestFolder = -1;
+char gManifestTemporary[64] = {};  // empty: none under way
+
+// The files of DIR, each created new, every folder and file relative to the
+// open descriptor of DIR, no link followed on any component: a link planted
+// in DIR while the capture runs is an error, never a way out of DIR.
 class CaptureFolder {
   public:
-    explicit CaptureFolder(std::string dir) : dir_(std::move(dir)) {}
+    CaptureFolder(std::string dir, int fd) : dir_(std::move(dir)), fd_(fd) {}
+    ~CaptureFolder() { close(fd_); }
+    CaptureFolder(const CaptureFolder &) = delete;
+    CaptureFolder &operator=(const CaptureFolder &) = delete;
 
     bool WriteFile(const std::string &relative, std::string_view bytes) const {
-        const std::string path = dir_ + "/" + relative;
-        if (!MakeParents(relative)) return false;
-        const int fd =
-            open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd < 0) return Fail(path, errno);
+        std::string name;
+        const int folder = OpenParent(relative, name);
+        if (folder < 0) return false;
+        const int fd = OpenBeneath(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd < 0) return Done(folder, Fail(relative, errno));
+        if (!WriteAll(fd, bytes) || close(fd) != 0) {
+            const int error = errno;
+            unlinkat(folder, name.c_str(), 0);  // no part of a file is left
+            return Done(folder, Fail(relative, error));
+        }
+        return Done(folder, true);
+    }
+
+    bool MakeFolder(const std::string &relative) const {
+        std::string name;
+        const int folder = OpenParent(relative, name);
+        if (folder < 0) return false;
+        if (mkdirat(folder, name.c_str(), 0755) != 0) return Done(folder, Fail(relative, errno));
+        return Done(folder, true);
+    }
+
+    // The manifest: written to a new temporary file in DIR, flushed, and
+    // renamed to name last, so that name is whole or not there; on any
+    // failure, or a stop signal, the temporary file is removed.
+    bool WriteManifest(const char *name, std::string_view bytes) const {
+        std::unique_lock hold(gManifestMutex);
+        char temporary[sizeof(gManifestTemporary)];
+        int fd = -1;
+        for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+            uint32_t salt = 0;
+            if (getrandom(&salt, sizeof(salt), GRND_NONBLOCK) != sizeof(salt)) {
+                salt = static_cast<uint32_t>(getpid()) * 2654435761u + attempt;
+            }
+            std::snprintf(temporary, sizeof(temporary), ".%s.%08x", name, salt);
+            fd = OpenBeneath(fd_, temporary, O_WRONLY | O_CREAT | O_EXCL, 0644);
+            if (fd < 0 && errno != EEXIST) break;
+        }
+        if (fd < 0) return Fail(name, errno);
+        gManifestFolder = fd_;
+        std::memcpy(gManifestTemporary, temporary, sizeof(temporary));
+        hold.unlock();
+        bool ok = WriteAll(fd, bytes) && fsync(fd) == 0;
+        int error = errno;
+        if (close(fd) != 0 && ok) {
+            ok = false;
+            error = errno;
+        }
+        hold.lock();
+        if (ok && renameat(fd_, temporary, fd_, name) != 0) {
+            ok = false;
+            error = errno;
+        }
+        if (!ok) unlinkat(fd_, temporary, 0);
+        gManifestTemporary[0] = '\0';
+        gManifestFolder = -1;
+        return ok || Fail(name, error);
+    }
+
+  private:
+    // The folder of relative's last component, made as needed, component by
+    // component; name gets the last component. -1 after a failure.
+    int OpenParent(const std::string &relative, std::string &name) const {
+        std::string_view rest = relative;
+        int folder = fd_;
+        for (size_t slash; (slash = rest.find('/')) != std::string_view::npos;) {
+            const std::string part(rest.substr(0, slash));
+            const std::string done(relative, 0, relative.size() - rest.size() + slash);
+            rest.remove_prefix(slash + 1);
+            if (!IsComponent(part)) return Release(folder, Fail(done, EINVAL));
+            if (mkdirat(folder, part.c_str(), 0755) != 0 && errno != EEXIST) {
+                return Release(folder, Fail(done, errno));
+            }
+            const int next = OpenBeneath(folder, part.c_str(), O_RDONLY | O_DIRECTORY);
+            if (next < 0) return Release(folder, Fail(done, errno));
+            Release(folder, true);
+            folder = next;
+        }
+        name = rest;
+        if (!IsComponent(name)) return Release(folder, Fail(relative, EINVAL));
+        return folder;
+    }
+
+    // Closes folder unless it is DIR's own descriptor; -1 for a failure.
+    int Release(int folder, bool ok) const {
+        if (folder != fd_) close(folder);
+        return ok ? 0 : -1;
+    }
+    bool Done(int folder, bool ok) const {
+        Release(folder, true);
+        return ok;
+    }
+
+    static bool WriteAll(int fd, std::string_view bytes) {
         while (!bytes.empty()) {
             const ssize_t n = write(fd, bytes.data(), bytes.size());
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
-                const int error = n < 0 ? errno : EIO;
-                close(fd);
-                return Fail(path, error);
+                if (n == 0) errno = EIO;
+                return false;
             }
             bytes.remove_prefix(static_cast<size_t>(n));
         }
-        if (close(fd) != 0) return Fail(path, errno);
         return true;
     }
 
-    bool MakeFolder(const std::string &relative) const {
-        const std::string path = dir_ + "/" + relative;
-        if (!MakeParents(relative)) return false;
-        if (mkdir(path.c_str(), 0755) != 0) return Fail(path, errno);
-        return true;
-    }
-
-  private:
-    bool MakeParents(const std::string &relative) const {
-        const fs::path parent = fs::path(dir_ + "/" + relative).parent_path();
-        std::error_code ec;
-        fs::create_directories(parent, ec);
-        if (ec) return Fail(parent.string(), ec.value());
-        return true;
-    }
-
-    static bool Fail(const std::string &path, int error) {
-        std::fprintf(stderr, "chargerctl: cannot write '%s': %s\n", path.c_str(),
-                     std::strerror(error));
+    bool Fail(const std::string &relative, int error) const {
+        std::fprintf(stderr, "chargerctl: cannot write '%s/%s': %s\n", dir_.c_str(),
+                     relative.c_str(), std::strerror(error));
         return false;
     }
 
     std::string dir_;
+    int fd_;
 };
 
 void RefuseDir(const std::string &dir, std::string_view why) {
@@ -280,37 +399,65 @@ bool Within(const fs::path &path, const fs::path &folder) {
     return true;
 }
 
-// DIR, made when it does not exist: it must be an empty folder outside the source.
-bool PrepareDir(const std::string &dir, const std::optional<std::string> &root) {
+// DIR, made when it does not exist, opened: it must be an empty folder
+// outside the source, no link, owned by the user the capture runs as, and
+// not one that other users may write unless it has the sticky bit. The
+// descriptor, or -1 after the refusal was printed.
+int PrepareDir(const std::string &dir, const std::optional<std::string> &root) {
     std::error_code ec;
     if (root) {
         const fs::path source = fs::weakly_canonical(*root, ec);
         const fs::path target = ec ? fs::path() : fs::weakly_canonical(dir, ec);
         if (!ec && Within(target, source)) {
             RefuseDir(dir, "is in the device root that it would capture");
-            return false;
+            return -1;
         }
     }
     struct stat st {};
-    if (stat(dir.c_str(), &st) != 0) {
+    if (lstat(dir.c_str(), &st) != 0) {
         if (errno != ENOENT) {
             RefuseDir(dir, std::string("cannot be read: ") + std::strerror(errno));
-            return false;
+            return -1;
         }
         if (mkdir(dir.c_str(), 0755) != 0) {
             RefuseDir(dir, std::string("cannot be made: ") + std::strerror(errno));
-            return false;
+            return -1;
         }
-        return true;
-    }
-    if (!S_ISDIR(st.st_mode)) {
+    } else if (S_ISLNK(st.st_mode)) {
+        RefuseDir(dir, "is a symbolic link: name the directory itself");
+        return -1;
+    } else if (!S_ISDIR(st.st_mode)) {
         RefuseDir(dir, "exists and is not a directory");
-        return false;
+        return -1;
     }
-    DIR *folder = opendir(dir.c_str());
+    // Whatever stood at dir a moment ago, from here on only this folder counts.
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 || fstat(fd, &st) != 0) {
+        RefuseDir(dir, std::string("cannot be read: ") + std::strerror(errno));
+        if (fd >= 0) close(fd);
+        return -1;
+    }
+    char why[96] = {};
+    if (st.st_uid != geteuid()) {
+        std::snprintf(why, sizeof(why), "is owned by another user (uid %u, not %u)",
+                      static_cast<unsigned>(st.st_uid), static_cast<unsigned>(geteuid()));
+    } else if ((st.st_mode & S_IWOTH) != 0 && (st.st_mode & S_ISVTX) == 0) {
+        std::snprintf(why, sizeof(why),
+                      "may be written by other users and has no sticky bit (mode %04o)",
+                      static_cast<unsigned>(st.st_mode & 07777));
+    }
+    if (why[0] != '\0') {
+        RefuseDir(dir, why);
+        close(fd);
+        return -1;
+    }
+    const int listing = dup(fd);
+    DIR *folder = listing >= 0 ? fdopendir(listing) : nullptr;
     if (folder == nullptr) {
         RefuseDir(dir, std::string("cannot be read: ") + std::strerror(errno));
-        return false;
+        if (listing >= 0) close(listing);
+        close(fd);
+        return -1;
     }
     bool empty = true;
     while (const dirent *entry = readdir(folder)) {
@@ -320,8 +467,12 @@ bool PrepareDir(const std::string &dir, const std::optional<std::string> &root) 
         }
     }
     closedir(folder);
-    if (!empty) RefuseDir(dir, "exists and is not empty");
-    return empty;
+    if (!empty) {
+        RefuseDir(dir, "exists and is not empty");
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 class Progress {
@@ -507,11 +658,28 @@ std::string Manifest(const std::vector<Item> &items, const std::optional<std::st
 
 }  // namespace
 
+void AbandonCaptureForExit() {
+    gManifestMutex.lock();  // kept: no manifest is put in place before the process ends
+    if (gManifestTemporary[0] != '\0') unlinkat(gManifestFolder, gManifestTemporary, 0);
+}
+
+NodeCopy CopyNode(const char *devicePath) {
+    NodeRead read = ReadNode(devicePath);
+    NodeCopy copy;
+    copy.read = read.reason == Reason::kNone;
+    copy.standIn = !copy.read && read.standIn;
+    copy.bytes = std::move(read.bytes);
+    copy.reason = ReasonText(read.reason);
+    copy.error = std::move(read.error);
+    return copy;
+}
+
 CaptureResult CaptureDevice(const std::string &dir, bool progressShown) {
     const std::optional<std::string> root = SourceRoot();
-    if (!PrepareDir(dir, root)) return CaptureResult::kRefusedDir;
+    const int dirFd = PrepareDir(dir, root);
+    if (dirFd < 0) return CaptureResult::kRefusedDir;
     const std::string time = LocalTimestamp();
-    const CaptureFolder out(dir);
+    const CaptureFolder out(dir, dirFd);
     std::vector<Item> items;
     const size_t total =
         ReadableNodeCount() + std::size(kRecords) + std::size(kv::kProperties) + SohSceneCount();
@@ -523,7 +691,7 @@ CaptureResult CaptureDevice(const std::string &dir, bool progressShown) {
     if (!written) return CaptureResult::kWriteFailed;
     size_t captured = 0;
     for (const Item &item : items) captured += item.reason == Reason::kNone ? 1 : 0;
-    if (!out.WriteFile(kCaptureManifest, Manifest(items, root, time, captured))) {
+    if (!out.WriteManifest(kCaptureManifest, Manifest(items, root, time, captured))) {
         return CaptureResult::kWriteFailed;
     }
     std::printf("captured %zu of %zu items into %s; not read: %zu (see %s/%s)\n", captured,

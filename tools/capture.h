@@ -9,7 +9,10 @@
 //     read with property_get, as DIR/properties;
 //   - while the state-of-health service runs, its answers for the
 //     state-of-health scenes, as DIR/soh/values (the --soh-service file);
-//   - the manifest DIR/capture.json, written last.
+//   - the manifest DIR/capture.json, written last, through a temporary file
+//     in DIR renamed once whole.
+// DIR is written only through its open descriptor: every folder and file is
+// made new, relative to it, no link followed on any component.
 // The source is only read. Each node is looked at before it is opened and
 // opened without blocking: only a regular file is read, whole, up to
 // kMaxCaptureFileSize. A node that cannot be read is left out of DIR, or,
@@ -39,9 +42,26 @@ enum class CaptureResult {
     kWriteFailed,  // a file of DIR could not be written; DIR holds no manifest
 };
 
+// One node read as a capture reads it: its bytes, or the reason it was not
+// read ("missing", "permission", ...) with the system's message, if any, and
+// whether it stands as an empty folder in a capture.
+struct NodeCopy {
+    bool read = false;
+    bool standIn = false;
+    std::string bytes;
+    std::string reason;
+    std::string error;
+};
+NodeCopy CopyNode(const char *devicePath);
+
 // Captures into dir. progress: write "capture: N of M items" to stderr as
 // the items are done. A summary line goes to stdout; errors to stderr.
 CaptureResult CaptureDevice(const std::string &dir, bool progress);
+
+// For a stop signal's thread that ends the process: removes the temporary
+// file of a manifest under way and keeps any manifest from being put in place
+// afterwards, so that DIR holds a whole manifest or none.
+void AbandonCaptureForExit();
 
 // The help text of the command, after its usage line.
 inline constexpr std::string_view kCaptureHelp =
@@ -59,17 +79,22 @@ inline constexpr std::string_view kCaptureHelp =
     "which fails to read in the replay as on the device.\n"
     "\n"
     "DIR must not exist, or be an empty directory, and must lie outside the device\n"
-    "root; its parent must exist. Last, DIR/capture.json is written:\n"
-    "{\"schema_version\", \"tool\", \"library\", \"bounded_functions\", \"time\", \"root\"\n"
-    "(null on the device's own paths), \"captured\", \"not_read\", \"items\"}, one item per node, "
-    "record, property\n"
-    "and state-of-health scene: {\"kind\" (node, oeminfo, property, soh), \"path\",\n"
+    "root; its parent must exist. It must not be a symbolic link, must belong to the\n"
+    "user the capture runs as, and others may not write it unless it has the sticky\n"
+    "bit. Every folder and file below it is made new and never through a link; a\n"
+    "link found there fails the capture (exit status 5). Last, DIR/capture.json is\n"
+    "written, through a temporary file renamed once whole: {\"schema_version\",\n"
+    "\"tool\", \"library\", \"bounded_functions\", \"time\", \"root\" (null on the\n"
+    "device's own paths), \"captured\", \"not_read\", \"items\"}, one item per node,\n"
+    "record, property and state-of-health scene: {\"kind\" (node, oeminfo, property, soh), \"path\",\n"
     "\"record\", \"name\" or \"scene\", \"captured\", \"file\" (below DIR) and \"size\"\n"
     "in bytes, or \"reason\": \"missing\", \"permission\", \"not a regular file\",\n"
     "\"too large\", \"read failed\" (with \"error\", the system's message, where there\n"
     "is one), \"not storable\" (a newline or zero byte that the file's lines cannot\n"
     "hold) or \"service not running\"; \"stand_in\": \"directory\" where one stands}.\n"
     "On a terminal, stderr shows the items done of the total. Exit status 0 once the\n"
-    "manifest is written, whatever could not be read.\n";
+    "manifest is written, whatever could not be read. A capture that fails, or that\n"
+    "SIGINT or SIGTERM ends (it dies by the signal: 130, 143 in a shell), leaves no\n"
+    "capture.json.\n";
 
 }  // namespace chargerctl

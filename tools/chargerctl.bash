@@ -1,8 +1,9 @@
-# bash completion for chargerctl: commands, options, directories for --root
-# and capture, files for plot and the chart options, the levels of check
-# --fail-on, and scene names: for get
-# and watch the scenes that have a read route, for set the scenes that have a
-# write family. The names come from the scene table of the chargerctl being
+# bash completion for chargerctl: commands, options, directories for --root,
+# --into and the folders of capture, record, replay, compare, report and check,
+# files for plot and the output options, the levels of check --fail-on, and
+# scene names: for get, watch and record (after its DIR) the scenes that have a
+# read route, for set the scenes that have a write family. The names come from
+# the scene table of the chargerctl being
 # completed ('chargerctl scenes').
 
 # Scene names of 'chargerctl scenes' whose READ (readable) or WRITE
@@ -35,7 +36,7 @@ _chargerctl() {
     fi
     if [[ $prev == "=" || $cur != -* ]]; then
         case $option in
-            --root)
+            --root | --into)
                 COMPREPLY=($(compgen -d -- "$cur"))
                 return
                 ;;
@@ -43,7 +44,7 @@ _chargerctl() {
                 COMPREPLY=($(compgen -f -- "$cur"))
                 return
                 ;;
-            --interval | --count)
+            --interval | --count | --duration | --max-size | --speed)
                 return
                 ;;
             --fail-on)
@@ -59,7 +60,8 @@ _chargerctl() {
         word=${COMP_WORDS[i]}
         if ((!ended)); then
             case $word in
-                --root | --interval | --count | --svg | --output | -o | --fail-on)
+                --root | --interval | --count | --svg | --output | -o | --duration | --max-size | \
+                    --into | --speed | --fail-on)
                     [[ ${COMP_WORDS[i + 1]} == "=" ]] && ((i++))
                     ((i++))
                     continue
@@ -81,15 +83,17 @@ _chargerctl() {
     if ((!ended)) && [[ $cur == -* ]]; then
         local options="--help --help-all --version"
         case $command in
-            "" | get | set | dump | status | watch | check | capture)
+            "" | get | set | dump | status | watch | check | capture | record)
                 options+=" --root --verbose --soh-service"
                 ;;
         esac
         case $command in
-            get | dump | status | nodes | scenes) options+=" --json --compact" ;;
+            get | dump | status | nodes | scenes | compare) options+=" --json --compact" ;;
             watch) options+=" --json --compact --csv --interval --count --svg" ;;
             check) options+=" --json --compact --fail-on" ;;
-            plot) options+=" --output" ;;
+            record) options+=" --interval --count --duration --max-size" ;;
+            replay) options+=" --into --speed --loop" ;;
+            plot | report) options+=" --output" ;;
         esac
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
         return
@@ -97,7 +101,8 @@ _chargerctl() {
 
     case $command in
         "")
-            COMPREPLY=($(compgen -W "get set dump status watch check capture scenes nodes plot" -- "$cur"))
+            COMPREPLY=($(compgen -W "get set dump status watch check capture record replay compare \
+                report scenes nodes plot" -- "$cur"))
             ;;
         get | watch)
             COMPREPLY=($(compgen -W "$(_chargerctl_scenes "${COMP_WORDS[0]}" readable)" -- "$cur"))
@@ -105,8 +110,19 @@ _chargerctl() {
         plot)
             ((operands == 0)) && COMPREPLY=($(compgen -f -- "$cur"))
             ;;
-        capture)
+        capture | replay | check)
             ((operands == 0)) && COMPREPLY=($(compgen -d -- "$cur"))
+            ;;
+        record)
+            if ((operands == 0)); then
+                COMPREPLY=($(compgen -d -- "$cur"))
+            else
+                COMPREPLY=($(compgen -W "$(_chargerctl_scenes "${COMP_WORDS[0]}" readable)" \
+                    -- "$cur"))
+            fi
+            ;;
+        compare | report)
+            COMPREPLY=($(compgen -d -- "$cur"))
             ;;
         set)
             if ((operands == 0)); then

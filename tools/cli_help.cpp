@@ -30,30 +30,50 @@ constexpr ExitRow kExitRows[] = {
     {"0", "watch", "it stopped after --count samples"},
     {"0", "check", "no finding at or above the --fail-on level"},
     {"0", "capture", "the manifest was written, whatever could not be read"},
+    {"0", "record", "the session ended after --count samples or --duration"},
+    {"0", "replay", "the last sample was written"},
+    {"0", "compare report", "the comparison or the page was written"},
     {"0", "plot", "the chart was written"},
     {"0", "scenes nodes", "the list was printed"},
     {"1", "get set", "the library returned a non-zero code for at least one scene"},
     {"2", "*", "usage error: unknown command or option, missing or extra argument"},
-    {"2", "get set watch", "a SCENE read or written in a direction it does not have"},
+    {"2", "get set watch record", "a SCENE read or written in a direction it does not have"},
     {"2", "@device", "a device root given to a device build"},
-    {"3", "get set watch", "a SCENE that is not in the scene table; nothing was read or written"},
+    {"3", "get set watch record",
+     "a SCENE that is not in the scene table; nothing was read or written"},
     {"4", "@device", "the device root is missing, not a directory, or cannot be read"},
     {"5", "*", "the output could not be written"},
     {"5", "plot watch", "the chart's file (plot --output, watch --svg) could not be written"},
-    {"5", "capture", "a file of DIR could not be written (DIR then holds no capture.json)"},
+    {"5", "capture record", "a file of DIR could not be written (DIR then holds no manifest)"},
+    {"5", "replay", "a file of ROOT could not be written"},
     {"6", "@device", "the state-of-health service could not be registered (--soh-service)"},
     {"7", "plot", "the input cannot be read or is not watch --csv output"},
     {"7", "watch", "--svg: the samples cannot be charted"},
-    {"8", "capture",
-     "DIR exists and is not an empty directory, cannot be made, or lies in the device root; "
-     "nothing was read"},
-    {"9", "check", "a finding at or above the --fail-on level"},
-    {"10", "status", "none of the battery's files exists (one line on stderr suggests --root)"},
+    {"7", "replay compare report",
+     "a DIR that is no finished session or capture, or whose files are damaged (nothing was "
+     "written)"},
+    {"8", "capture record",
+     "DIR exists and is not an empty directory, cannot be made, lies in the device root, is a "
+     "symbolic link, belongs to another user, or may be written by others and has no sticky "
+     "bit; nothing was read"},
+    {"8", "replay", "the same for ROOT, or ROOT lies in DIR"},
+    {"9", "record",
+     "the session would outgrow --max-size: refused before anything was written, or ended "
+     "complete at the last sample that fitted"},
+    {"10", "check", "a finding at or above the --fail-on level"},
+    {"11", "status", "none of the battery's files exists (one line on stderr suggests --root)"},
     {"SIGINT, SIGTERM", "@signal",
      "ended by SIGINT (Ctrl-C) or SIGTERM at once, even in a read that blocks: after its "
      "cleanup the tool resets the handler and raises the signal again, so it dies by it (a "
      "shell shows 130 or 143, and a shell loop around it stops); what was printed before is "
      "whole lines"},
+    {"SIGINT, SIGTERM", "capture plot",
+     "ended at once, then dies by the signal (a shell shows 130 or 143): capture leaves no "
+     "capture.json, or a whole one; plot leaves the chart's file whole, the one before or the "
+     "new one"},
+    {"SIGINT, SIGTERM", "record replay",
+     "stopped between two samples, the session complete, ROOT at the last whole sample, then "
+     "dies by the signal (a shell shows 130 or 143)"},
 };
 
 bool Applies(const ExitRow &row, const Command &command) {

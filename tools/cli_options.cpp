@@ -19,7 +19,7 @@ bool IsOption(std::string_view arg) {
 }
 
 // Seconds with at most three decimals, as milliseconds from 1 to kMaxIntervalMs.
-std::optional<long long> ParseInterval(std::string_view text) {
+std::optional<long long> ParseInterval(std::string_view text, long long most = kMaxIntervalMs) {
     size_t point = text.find('.');
     std::string_view whole = text.substr(0, point);
     std::string_view fraction = point == std::string_view::npos ? "" : text.substr(point + 1);
@@ -34,7 +34,7 @@ std::optional<long long> ParseInterval(std::string_view text) {
     for (size_t i = 0; i < 3; ++i) {
         ms += (i < fraction.size() ? fraction[i] - '0' : 0) * (i == 0 ? 100 : i == 1 ? 10 : 1);
     }
-    if (ms < 1 || ms > kMaxIntervalMs) return std::nullopt;
+    if (ms < 1 || ms > most) return std::nullopt;
     return ms;
 }
 
@@ -50,6 +50,49 @@ std::optional<unsigned long long> ParseCount(std::string_view text) {
     return n;
 }
 
+// A duration: seconds with at most three decimals, or such a number followed
+// by s, m, h or d; from 1 ms to 366 days, in milliseconds.
+std::optional<long long> ParseDuration(std::string_view text) {
+    long long unit = 1;
+    if (!text.empty()) {
+        switch (text.back()) {
+            case 's':
+                unit = 1;
+                break;
+            case 'm':
+                unit = 60;
+                break;
+            case 'h':
+                unit = 3600;
+                break;
+            case 'd':
+                unit = 86400;
+                break;
+            default:
+                unit = 0;
+        }
+        if (unit != 0) text.remove_suffix(1);
+        if (unit == 0) unit = 1;
+    }
+    std::optional<long long> ms = ParseInterval(text, 366LL * 86400 * 1000 / unit);
+    if (!ms) return std::nullopt;
+    return *ms * unit;
+}
+
+// A number of bytes, or of KiB, MiB or GiB with K, M or G, within the bounds.
+std::optional<unsigned long long> ParseSize(std::string_view text, unsigned long long least,
+                                            unsigned long long most) {
+    unsigned long long unit = 1;
+    if (!text.empty()) {
+        const char last = text.back();
+        unit = last == 'K' ? 1ULL << 10 : last == 'M' ? 1ULL << 20 : last == 'G' ? 1ULL << 30 : 1;
+        if (unit != 1) text.remove_suffix(1);
+    }
+    std::optional<unsigned long long> n = ParseCount(text);
+    if (!n || *n > most / unit || *n * unit < least) return std::nullopt;
+    return *n * unit;
+}
+
 enum LongOnly : int {
     kOptSohService = 256,
     kOptHelpAll,
@@ -62,6 +105,11 @@ enum LongOnly : int {
     kOptSvg,
     kOptCompact,
     kOptFailOn,
+    kOptDuration,
+    kOptMaxSize,
+    kOptInto,
+    kOptSpeed,
+    kOptLoop,
 };
 
 constexpr option kLongOptions[] = {
@@ -79,6 +127,11 @@ constexpr option kLongOptions[] = {
     {"svg", required_argument, nullptr, kOptSvg},
     {"compact", no_argument, nullptr, kOptCompact},
     {"fail-on", required_argument, nullptr, kOptFailOn},
+    {"duration", required_argument, nullptr, kOptDuration},
+    {"max-size", required_argument, nullptr, kOptMaxSize},
+    {"into", required_argument, nullptr, kOptInto},
+    {"speed", required_argument, nullptr, kOptSpeed},
+    {"loop", no_argument, nullptr, kOptLoop},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -98,6 +151,17 @@ std::string MissingValue(int option) {
             return "option --svg needs a file name";
         case kOptFailOn:
             return "option --fail-on needs a level: info, warning, error or never";
+        case kOptDuration:
+            return "option --duration needs seconds above 0, or a number with s, m, h or d, "
+                   "at most 366 days";
+        case kOptMaxSize:
+            return "option --max-size needs a number of bytes, or of K, M or G, from 64K to "
+                   "1024G";
+        case kOptInto:
+            return "option --into needs a directory";
+        case kOptSpeed:
+            return "option --speed needs a number above 0, at most 10000, with at most "
+                   "three decimals";
         default:
             return "option '-" + std::string(1, static_cast<char>(option)) + "' needs a value";
     }
@@ -184,6 +248,25 @@ std::optional<std::string> ParseArguments(std::span<char *const> args, Invocatio
                     return MissingValue(kOptFailOn);
                 inv.failOn = value;
                 break;
+            case kOptDuration:
+                inv.durationMs = ParseDuration(value);
+                if (!inv.durationMs) return MissingValue(kOptDuration);
+                break;
+            case kOptMaxSize:
+                inv.maxBytes = ParseSize(value, 64ULL << 10, 1ULL << 40);
+                if (!inv.maxBytes) return MissingValue(kOptMaxSize);
+                break;
+            case kOptInto:
+                if (value.empty()) return MissingValue(kOptInto);
+                inv.into = value;
+                break;
+            case kOptSpeed:
+                inv.speedMilli = ParseInterval(value, kMaxReplaySpeedMilli);
+                if (!inv.speedMilli) return MissingValue(kOptSpeed);
+                break;
+            case kOptLoop:
+                inv.loop = true;
+                break;
             case ':':
                 return MissingValue(optopt);
             default: {
@@ -229,6 +312,11 @@ std::optional<std::string> CheckOperands(const Invocation &inv) {
         {inv.svg.has_value(), "--svg", kSvgOption},
         {inv.compact, "--compact", kJsonOption},
         {inv.failOn.has_value(), "--fail-on", kFailOnOption},
+        {inv.durationMs.has_value(), "--duration", kRecordOptions},
+        {inv.maxBytes.has_value(), "--max-size", kRecordOptions},
+        {inv.into.has_value(), "--into", kReplayOptions},
+        {inv.speedMilli.has_value(), "--speed", kReplayOptions},
+        {inv.loop, "--loop", kReplayOptions},
     };
     for (const OptionUse &use : uses) {
         if (use.given && (command.options & use.needs) == 0) {
@@ -238,6 +326,8 @@ std::optional<std::string> CheckOperands(const Invocation &inv) {
     }
     if (inv.json && inv.csv) return "options --json and --csv exclude each other";
     if (inv.compact && !inv.json) return "option --compact applies with --json only";
+    if (inv.count && inv.durationMs) return "options --count and --duration exclude each other";
+    if ((command.options & kReplayOptions) && !inv.into) return "option --into ROOT is missing";
     if (inv.sohService && !DeviceRootOf(inv)) {
         return "option --soh-service needs a device root (--root DIR or CHARGER_DEVICE_ROOT)";
     }

@@ -23,8 +23,9 @@ enum ExitStatus : int {
     kExitSohService = 6,
     kExitChart = 7,
     kExitCaptureDir = 8,
-    kExitFindings = 9,
-    kExitNoBattery = 10,
+    kExitSessionSize = 9,
+    kExitFindings = 10,
+    kExitNoBattery = 11,
 };
 
 struct Invocation;
@@ -38,7 +39,9 @@ enum CommandOption : unsigned {
     kEndsOnSignal = 1u << 4,   // only reads: SIGINT and SIGTERM end it at once
     kOutputOption = 1u << 5,   // -o, --output
     kSvgOption = 1u << 6,
-    kFailOnOption = 1u << 7,  // check --fail-on
+    kRecordOptions = 1u << 7,  // --duration, --max-size
+    kReplayOptions = 1u << 8,  // --into, --speed, --loop
+    kFailOnOption = 1u << 9,   // check --fail-on
 };
 
 struct Command {
@@ -55,6 +58,8 @@ struct Command {
 // watch --interval: from 1 ms to one day, 1 s when not given.
 constexpr long long kDefaultIntervalMs = 1000;
 constexpr long long kMaxIntervalMs = 86400LL * 1000;
+// replay --speed, times 1000: at most 10000.
+constexpr long long kMaxReplaySpeedMilli = 10000LL * 1000;
 // watch --count: at most this many samples.
 constexpr unsigned long long kMaxCount = 1000000000000ULL;
 
@@ -72,9 +77,14 @@ struct Invocation {
     bool csv = false;
     std::optional<long long> intervalMs;
     std::optional<unsigned long long> count;
-    std::optional<std::string_view> output;  // plot -o: "-" is standard output
-    std::optional<std::string_view> svg;     // watch --svg
-    std::optional<std::string_view> failOn;  // check --fail-on
+    std::optional<std::string_view> output;      // plot -o: "-" is standard output
+    std::optional<std::string_view> svg;         // watch --svg
+    std::optional<long long> durationMs;         // record --duration
+    std::optional<unsigned long long> maxBytes;  // record --max-size
+    std::optional<std::string_view> into;        // replay --into
+    std::optional<long long> speedMilli;         // replay --speed, times 1000
+    bool loop = false;                           // replay --loop
+    std::optional<std::string_view> failOn;      // check --fail-on
 };
 
 // Options (getopt_long: short ones combine, long ones take "--name VALUE" or

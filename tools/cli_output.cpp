@@ -22,7 +22,7 @@ namespace {
 // parent (a shell loop, a supervisor) sees a death by the signal, not an exit.
 // Only async-signal-safe calls; the exit is there in case the signal is
 // ignored after all.
-[[noreturn]] void DieBySignal(int signal) {
+[[noreturn]] void DieBySignalNow(int signal) {
     struct sigaction action {};
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
@@ -38,7 +38,7 @@ namespace {
 // SIGINT and SIGTERM end a reading command at once, even inside a read that
 // blocks, by the signal. They wait while output is written, so what was
 // printed is whole lines.
-void EndOnSignal(int signal) { DieBySignal(signal); }
+void EndOnSignal(int signal) { DieBySignalNow(signal); }
 
 sigset_t StopSignals() {
     sigset_t set;
@@ -50,11 +50,22 @@ sigset_t StopSignals() {
 
 std::recursive_mutex gOutputMutex;
 
+// The temporary file of the ReplaceFile under way (empty: none), held from
+// its creation to its rename or removal, so that a stop signal's thread finds
+// either no temporary file or one that it may remove.
+std::mutex gTemporaryMutex;
+std::string gTemporary;
+
 // The tool's own texts (units, help) in the locale's character set: UTF-8,
 // or ASCII stand-ins for any other. Node values are printed as they are.
 bool gUtf8Output = true;
 
 }  // namespace
+
+void DieBySignal(int signal) {
+    std::fflush(stdout);
+    DieBySignalNow(signal);
+}
 
 void Print(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
@@ -77,19 +88,27 @@ void EndOnStopSignalsAfter(std::function<void()> last) {
         OutputLock hold;
         last();
         std::fflush(stdout);
-        DieBySignal(signal);
+        DieBySignalNow(signal);
     }).detach();
+}
+
+void DropReplacementForExit() {
+    gTemporaryMutex.lock();  // kept: no ReplaceFile goes on before the process ends
+    if (!gTemporary.empty()) unlink(gTemporary.c_str());
 }
 
 bool ReplaceFile(const std::string &path, std::string_view bytes, std::string &error) {
     const std::filesystem::path target(path);
     std::string temporary =
         (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::unique_lock hold(gTemporaryMutex);
     const int fd = mkstemp(temporary.data());
     if (fd < 0) {
         error = strerror(errno);
         return false;
     }
+    gTemporary = temporary;
+    hold.unlock();
     const mode_t mask = umask(0);  // the mode a new file gets
     umask(mask);
     bool ok = fchmod(fd, 0666 & ~mask) == 0;
@@ -105,6 +124,7 @@ bool ReplaceFile(const std::string &path, std::string_view bytes, std::string &e
         ok = false;
         saved = errno;
     }
+    hold.lock();
     if (ok && rename(temporary.c_str(), path.c_str()) != 0) {
         ok = false;
         saved = errno;
@@ -113,6 +133,7 @@ bool ReplaceFile(const std::string &path, std::string_view bytes, std::string &e
         error = strerror(saved);
         unlink(temporary.c_str());
     }
+    gTemporary.clear();
     return ok;
 }
 

@@ -36,10 +36,20 @@ void EndOnStopSignals();
 // started after this call. Called once, before any other thread is started.
 void EndOnStopSignalsAfter(std::function<void()> last);
 
+// Ends the process by SIGINT or SIGTERM as its default action would: for a
+// command that took the signal itself and has done its cleanup. The output
+// is flushed first.
+[[noreturn]] void DieBySignal(int signal);
+
 // Replaces the file at path with bytes whole: they go to a new file beside it
 // that takes its place once complete, so a reader never sees a part. On
 // failure the file is as it was, and error says why.
 bool ReplaceFile(const std::string &path, std::string_view bytes, std::string &error);
+
+// For a stop signal's thread that ends the process: removes the temporary
+// file of a ReplaceFile under way, so that the file it replaces stays as it
+// was, and keeps every later ReplaceFile from going on.
+void DropReplacementForExit();
 
 // Whether the locale's character set is UTF-8; the library's locale is kept.
 bool LocaleIsUtf8();

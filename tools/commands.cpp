@@ -1,5 +1,6 @@
 #include "commands.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,12 +19,16 @@
 #include "catalog/scenes.h"
 #include "charger_interface.h"
 #include "cli_output.h"
+#include "compare.h"
 #include "csv_chart.h"
 #include "device_check.h"
 #include "json_value.h"
 #include "node_probe.h"
+#include "replay.h"
+#include "report_page.h"
 #include "sample_pacer.h"
 #include "scene_forms.h"
+#include "session.h"
 #include "text_forms.h"
 
 namespace chargerctl {
@@ -250,8 +255,8 @@ int RunWatch(const Invocation &inv) {
             if (changed && form == WatchForm::kLines) {
                 out += time + " " + GetLine(*now.scene, now.reading) + "\n";
             } else if (changed && form == WatchForm::kJson) {
-                JsonValue line = JsonValue::Document();
-                line.Add("time", JsonValue::String(time));
+                JsonTree line = JsonTree::Document();
+                line.Add("time", JsonTree::String(time));
                 AddRowMembers(now, line);
                 out += line.Text(true);
             }
@@ -286,6 +291,10 @@ bool ReadAll(std::string_view input, std::string &text, std::string &error) {
 }
 
 int RunPlot(const Invocation &inv) {
+    // SIGINT and SIGTERM end it at once, even in a read that blocks, and
+    // leave the chart's file as it was: whole or not there, never a part or
+    // a temporary file.
+    EndOnStopSignalsAfter(DropReplacementForExit);
     const std::string_view input = inv.operands.empty() ? "-" : inv.operands.front();
     const std::string name = input == "-" ? "standard input" : "'" + std::string(input) + "'";
     std::string csv, error;
@@ -308,6 +317,11 @@ int RunPlot(const Invocation &inv) {
 }
 
 int RunCapture(const Invocation &inv) {
+    // SIGINT and SIGTERM end it at once, by the signal, with no manifest, or a
+    // whole one; a file-size limit fails the write at hand (EFBIG) instead of
+    // ending the process in the middle of a file.
+    EndOnStopSignalsAfter(AbandonCaptureForExit);
+    signal(SIGXFSZ, SIG_IGN);
     switch (CaptureDevice(std::string(inv.operands[0]), isatty(STDERR_FILENO) == 1)) {
         case CaptureResult::kDone:
             return kExitOk;
@@ -327,6 +341,47 @@ int RunCheck(const Invocation &inv) {
                                      : ForOutput(CheckText(report, root));
     if (!Emit(out)) return kExitOutput;
     return FailsAt(report, failOn) ? kExitFindings : kExitOk;
+}
+
+// record and replay take SIGINT and SIGTERM themselves and stop between two
+// samples with 128 + the signal; the process then dies by it, as a shell
+// expects of a command it runs in a loop.
+int ByStopSignal(int status) {
+    if (status == 128 + SIGINT || status == 128 + SIGTERM) DieBySignal(status - 128);
+    return status;
+}
+
+int RunRecord(const Invocation &inv) {
+    RecordPlan plan;
+    if (inv.operands.size() > 1) {
+        const std::span<const std::string_view> names(inv.operands.begin() + 1, inv.operands.end());
+        if (int rc = ResolveScenes(names, Direction::kRead, plan.scenes); rc != kExitOk) return rc;
+    } else {
+        plan.scenes = StatusReportScenes();
+    }
+    plan.intervalMs = inv.intervalMs.value_or(kDefaultIntervalMs);
+    plan.count = inv.count;
+    plan.durationMs = inv.durationMs;
+    plan.maxBytes = inv.maxBytes.value_or(kDefaultMaxSessionBytes);
+    plan.progress = isatty(STDERR_FILENO) == 1;
+    return ByStopSignal(RecordSession(std::string(inv.operands[0]), plan));
+}
+
+int RunReplay(const Invocation &inv) {
+    ReplayPlan plan;
+    plan.speedMilli = inv.speedMilli.value_or(1000);
+    plan.loop = inv.loop;
+    return ByStopSignal(ReplaySession(std::string(inv.operands[0]), std::string(*inv.into), plan));
+}
+
+int RunCompare(const Invocation &inv) {
+    return CompareDirs(std::vector<std::string>(inv.operands.begin(), inv.operands.end()),
+                       inv.json);
+}
+
+int RunReport(const Invocation &inv) {
+    return WriteReport(std::vector<std::string>(inv.operands.begin(), inv.operands.end()),
+                       inv.output);
 }
 
 int RunScenes(const Invocation &inv) {
@@ -398,7 +453,7 @@ constexpr Command kCommands[] = {
      "disagrees with the word the device's convention is noted (many drivers report\n"
      "discharge as positive). When none of the battery's files exists, one line on\n"
      "stderr says so and suggests --root (a capture or a simulated phone), with exit\n"
-     "status 10. Exit status 0 once the report is printed.\n"
+     "status 11. Exit status 0 once the report is printed.\n"
      "\n"
      "The figures, their scenes and units:\n"
      "%STATUS_FIELDS%"
@@ -457,7 +512,7 @@ constexpr Command kCommands[] = {
      "kernel's, and what status expects; many drivers report the reverse) and the\n"
      "counts. A file that is not there is left out, except the five every battery\n"
      "has. Nothing is written. Exit status 0 when no finding is at or above the\n"
-     "--fail-on level, 9 otherwise.\n"
+     "--fail-on level, 10 otherwise.\n"
      "\n"
      "The rules, their ids and severities:\n"
      "%CHECK_RULES%"
@@ -474,6 +529,16 @@ constexpr Command kCommands[] = {
      0, 0, kJsonOption | kFailOnOption | kDeviceOptions | kEndsOnSignal, RunCheck},
     {"capture", "DIR", "copy what the library reads into DIR, a replayable root", kCaptureHelp, 1,
      1, kDeviceOptions, RunCapture},
+    {"record", "DIR [SCENE...] [--interval S] [--count N|--duration D] [--max-size SIZE]",
+     "record a session: the start state, then each change over time", kRecordHelp, 1, SIZE_MAX,
+     kPaceOptions | kRecordOptions | kDeviceOptions, RunRecord},
+    {"replay", "DIR --into ROOT [--speed N] [--loop]",
+     "play a recorded session back into ROOT, a device root", kReplayHelp, 1, 1, kReplayOptions,
+     RunReplay},
+    {"compare", "A B [C...] [--json]", "captures or sessions side by side, what differs marked",
+     kCompareHelp, 2, SIZE_MAX, kJsonOption, RunCompare},
+    {"report", "DIR... [-o FILE.html]", "one self-contained HTML page of recorded sessions",
+     kReportHelp, 1, SIZE_MAX, kOutputOption, RunReport},
     {"scenes", "[--json]", "list the scene table with read routes and write families",
      "Lists the scene table in stored order: position, id, name, read route (\"as OTHER\n"
      "(ID)\" for a scene read as another one) and write family. Exit status 0.\n"
@@ -504,7 +569,13 @@ constexpr Command kCommands[] = {
      "the unit of its status figure (vbat in V, ibat in A, batt_temp in \u00b0C, ...). A\n"
      "failed read (an empty cell) or a value that is not a number breaks the line. An\n"
      "input that is not watch --csv output, or that cannot be read, is refused with the\n"
-     "reason (the line at fault) and exit status 7, and nothing is written.\n"
+     "reason (the line at fault) and exit status 7, and nothing is written: so is a\n"
+     "header of more scenes than the chart's panels can hold (201). Each panel's line\n"
+     "is thinned to the plot's width, keeping each pixel column's least and greatest\n"
+     "values, so a chart of any number of rows stays of a size to draw. SIGINT and\n"
+     "SIGTERM end plot at once, by the signal (a shell shows 130 or 143); the chart's file is then\n"
+     "the one before or the whole new chart, never a part, and no temporary file is\n"
+     "left.\n"
      "\n"
      "  -o, --output SVG  write the chart to the file SVG instead (\"-\": standard\n"
      "                    output); the file is replaced whole once the chart is\n"

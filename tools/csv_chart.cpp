@@ -60,14 +60,25 @@ std::string Shown(std::string_view text) {
     return shown + "'";
 }
 
+// Beyond this magnitude numbers are written in %g form (1e+100), never as
+// long rows of digits.
+constexpr double kFixedLimit = 1e12;
+
+// v with the decimals given, or in %g form with as many significant digits
+// when v is too large for fixed notation. decimals at most 12.
 std::string Number(double v, int decimals) {
     char buf[64];
-    std::snprintf(buf, sizeof(buf), "%.*f", decimals, v);
+    if (std::fabs(v) < kFixedLimit) {
+        std::snprintf(buf, sizeof(buf), "%.*f", decimals, v);
+    } else {
+        std::snprintf(buf, sizeof(buf), "%.*g", std::max(decimals, 6), v);
+    }
     return buf;
 }
 
 // Seconds as a span: at most three decimals, no trailing zeros.
 std::string Seconds(double s) {
+    if (!(std::fabs(s) < kFixedLimit)) return Number(s, 6);
     std::string text = Number(s, 3);
     while (text.back() == '0') text.pop_back();
     if (text.back() == '.') text.pop_back();
@@ -171,6 +182,25 @@ bool ParseNumber(std::string_view text, double &value) {
     return ec == std::errc() && ptr == end && std::isfinite(value);
 }
 
+// The layout, in pixels.
+constexpr double kWidth = 960;
+constexpr double kLeft = 104;  // tick labels and the unit
+constexpr double kRight = 24;
+constexpr double kTop = 70;      // the title's two lines
+constexpr double kHeading = 24;  // a panel's name above its plot
+constexpr double kPlotHeight = 120;
+constexpr double kGap = 18;
+constexpr double kBottom = 54;  // the time labels and "time (s)"
+constexpr double kPlotWidth = kWidth - kLeft - kRight;
+constexpr double kStride = kHeading + kPlotHeight + kGap;
+// A chart is at most this high: the largest surface that common renderers
+// draw. It holds kMaxPanels panels.
+constexpr double kMaxHeight = 32767;
+constexpr size_t kMaxPanels = static_cast<size_t>((kMaxHeight - kTop + kGap - kBottom) / kStride);
+static_assert(kMaxPanels >= 119, "a panel for every scene of the table");
+// Points are thinned to the plot's pixel columns.
+constexpr size_t kPixelColumns = static_cast<size_t>(kPlotWidth);
+
 constexpr double kMissing = std::numeric_limits<double>::quiet_NaN();
 
 struct Column {
@@ -204,6 +234,10 @@ std::string ReadRun(std::string_view csv, Run &run) {
         return LinePrefix(line) + "the header is not " + std::string(kHeaderForm);
     }
     if (run.header.size() == 2) return LinePrefix(line) + "the header names no scene";
+    if (run.header.size() - 2 > kMaxPanels) {
+        return LinePrefix(line) + "the header names " + std::to_string(run.header.size() - 2) +
+               " scenes, more than the " + std::to_string(kMaxPanels) + " panels a chart holds";
+    }
     for (size_t i = 2; i < run.header.size(); ++i) {
         run.columns.push_back({run.header[i], ScaleOf(run.header[i]), {}});
     }
@@ -246,11 +280,35 @@ std::string ReadRun(std::string_view csv, Run &run) {
     return {};
 }
 
+// At most this many characters of a name or a time are shown in the chart;
+// a longer one ends in "...".
+constexpr size_t kShownCharacters = 80;
+
+// The two characters that valid UTF-8 may hold and XML does not allow,
+// U+FFFE and U+FFFF, and U+FFFD, which stands for them.
+constexpr std::string_view kNotXml[] = {"\xEF\xBF\xBE", "\xEF\xBF\xBF"};
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
 // Text for XML character data and attribute values: printable one-line text
-// (TableCell), with the five markup characters escaped.
+// (TableCell, which leaves valid UTF-8 and writes every control byte and
+// every byte that is no UTF-8 as an escape), U+FFFE and U+FFFF replaced by
+// U+FFFD, the five markup characters escaped, at most kShownCharacters.
 std::string Xml(std::string_view bytes) {
+    const std::string cell = TableCell(bytes);
     std::string out;
-    for (char c : TableCell(bytes)) {
+    size_t characters = 0;
+    for (size_t at = 0; at < cell.size(); ++at) {
+        const char c = cell[at];
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && characters++ == kShownCharacters) {
+            out += "...";
+            break;
+        }
+        const std::string_view rest = std::string_view(cell).substr(at);
+        if (rest.starts_with(kNotXml[0]) || rest.starts_with(kNotXml[1])) {
+            out += kReplacement;
+            at += kReplacement.size() - 1;
+            continue;
+        }
         switch (c) {
             case '&':
                 out += "&amp;";
@@ -292,24 +350,13 @@ std::string TickLabel(double v, double step, double largest) {
 constexpr const char *kColours[] = {"#1f77b4", "#d62728", "#2ca02c", "#9467bd",
                                     "#ff7f0e", "#17becf", "#8c564b", "#e377c2"};
 
-// The layout, in pixels.
-constexpr double kWidth = 960;
-constexpr double kLeft = 104;  // tick labels and the unit
-constexpr double kRight = 24;
-constexpr double kTop = 70;      // the title's two lines
-constexpr double kHeading = 24;  // a panel's name above its plot
-constexpr double kPlotHeight = 120;
-constexpr double kGap = 18;
-constexpr double kBottom = 54;  // the time labels and "time (s)"
-constexpr double kPlotWidth = kWidth - kLeft - kRight;
-constexpr double kStride = kHeading + kPlotHeight + kGap;
-
 class SvgWriter {
   public:
     explicit SvgWriter(const Run &run) : run_(run) {
         t0_ = run.seconds.front();
         t1_ = run.seconds.back();
-        if (t1_ <= t0_) t1_ = t0_ + 1;
+        // One second, or more where a second is below the times' precision.
+        if (t1_ <= t0_) t1_ = t0_ + std::max(1.0, std::fabs(t0_) * 1e-9);
         for (double t : RoundTicks(t0_, t1_)) {
             const double slack = (t1_ - t0_) * 1e-9;
             if (t >= t0_ - slack && t <= t1_ + slack) timeTicks_.push_back(t);
@@ -321,7 +368,7 @@ class SvgWriter {
         const double height =
             kTop + kStride * static_cast<double>(run_.columns.size()) - kGap + kBottom;
         std::string names;
-        for (const Column &c : run_.columns) names += (names.empty() ? "" : ", ") + c.name;
+        for (const Column &c : run_.columns) names += (names.empty() ? "" : ", ") + Xml(c.name);
         const std::string span = Xml(run_.firstTime) + " to " + Xml(run_.lastTime) + ": " +
                                  std::to_string(run_.seconds.size()) +
                                  (run_.seconds.size() == 1 ? " sample" : " samples") + " over " +
@@ -330,10 +377,10 @@ class SvgWriter {
         out_ += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Number(kWidth, 0) +
                 "\" height=\"" + Number(height, 0) + "\" viewBox=\"0 0 " + Number(kWidth, 0) + " " +
                 Number(height, 0) + "\" font-family=\"sans-serif\" font-size=\"12\">\n";
-        out_ += "<title>" + Xml(names) + "</title>\n";
+        out_ += "<title>" + names + "</title>\n";
         out_ += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
         out_ += "<text class=\"title\" x=\"" + Number(kLeft, 0) +
-                "\" y=\"26\" font-size=\"16\" font-weight=\"bold\">" + Xml(names) + "</text>\n";
+                "\" y=\"26\" font-size=\"16\" font-weight=\"bold\">" + names + "</text>\n";
         out_ += "<text class=\"span\" x=\"" + Number(kLeft, 0) + "\" y=\"48\" fill=\"#444444\">" +
                 span + "</text>\n";
         for (size_t i = 0; i < run_.columns.size(); ++i) {
@@ -392,15 +439,25 @@ class SvgWriter {
         double lo = c.lo, hi = c.hi;
         if (hi <= lo) {
             const double pad = std::max(1.0, std::fabs(lo) * 0.01);
-            lo -= pad;
-            hi += pad;
+            if (std::isfinite(lo - pad) && std::isfinite(hi + pad)) {
+                lo -= pad;
+                hi += pad;
+            }
         }
-        std::vector<double> ticks = RoundTicks(lo, hi);
-        lo = std::min(lo, ticks.front());
-        hi = std::max(hi, ticks.back());
-        const double step = ticks.size() >= 2 ? ticks[1] - ticks[0] : hi - lo;
+        std::vector<double> ticks = hi > lo ? RoundTicks(lo, hi) : std::vector<double>{lo};
+        if (std::isfinite(std::max(hi, ticks.back()) - std::min(lo, ticks.front()))) {
+            lo = std::min(lo, ticks.front());
+            hi = std::max(hi, ticks.back());
+        } else {
+            ticks = {lo, hi};  // round ticks would reach beyond the doubles
+        }
+        const double step = ticks.size() >= 2 ? ticks[1] - ticks[0] : 1;
         const double largest = std::max(std::fabs(lo), std::fabs(hi));
-        auto y = [&](double v) { return plotBottom - (v - lo) / (hi - lo) * kPlotHeight; };
+        // A value alone at the edge of the doubles is drawn halfway up.
+        auto y = [&](double v) {
+            return hi > lo ? plotBottom - (v - lo) / (hi - lo) * kPlotHeight
+                           : plotTop + kPlotHeight / 2;
+        };
         for (double v : ticks) {
             const std::string at = Number(y(v), 2);
             out_ += "<line x1=\"" + Number(kLeft, 0) + "\" y1=\"" + at + "\" x2=\"" +
@@ -428,30 +485,140 @@ class SvgWriter {
 
     // One polyline for each unbroken run of values; a run of one value is
     // also drawn as a dot, which a polyline of one point is not.
+    //
+    // The points are thinned to the plot's pixel columns, keeping in each
+    // column the shape of every run that crosses it: the first and the last
+    // row of the run's stretch in the column and the rows of its least and
+    // greatest values, in row order. Runs that begin and end inside one
+    // column, between two breaks, are drawn together as one mark from their
+    // least to their greatest value. A column thus gives at most ten points
+    // and two new elements, whatever the number of rows; a chart whose rows
+    // fall in distinct columns draws every row's point.
     template <typename Y>
     void Series(const Column &c, const char *colour, const Y &y) {
-        size_t i = 0;
+        SeriesDrawer<Y> draw(*this, c, colour, y);
         const size_t n = c.values.size();
-        while (i < n) {
-            if (std::isnan(c.values[i])) {
-                ++i;
-                continue;
+        for (size_t i = 0; i < n; ++i) draw.Row(i, PixelColumn(run_.seconds[i]));
+        draw.End();
+    }
+
+    size_t PixelColumn(double t) const {
+        const double at = (X(t) - kLeft) / kPlotWidth * static_cast<double>(kPixelColumns);
+        return std::min(kPixelColumns - 1, static_cast<size_t>(std::max(0.0, at)));
+    }
+
+    // The rows of one run inside one pixel column that are drawn.
+    struct Stretch {
+        size_t first = 0, last = 0, least = 0, greatest = 0;
+        bool empty = true;
+
+        void Add(size_t row, const std::vector<double> &values) {
+            if (empty) {
+                first = least = greatest = row;
+                empty = false;
             }
-            const size_t first = i;
-            std::string points;
-            for (; i < n && !std::isnan(c.values[i]); ++i) {
-                if (!points.empty()) points += ' ';
-                points += Number(X(run_.seconds[i]), 2) + "," + Number(y(c.values[i]), 2);
+            last = row;
+            if (values[row] < values[least]) least = row;
+            if (values[row] > values[greatest]) greatest = row;
+        }
+        // The least and greatest rows of other.
+        void Merge(const Stretch &other, const std::vector<double> &values) {
+            if (other.empty) return;
+            Add(other.least, values);
+            Add(other.greatest, values);
+        }
+    };
+
+    template <typename Y>
+    class SeriesDrawer {
+      public:
+        SeriesDrawer(SvgWriter &writer, const Column &c, const char *colour, const Y &y)
+            : w_(writer), values_(c.values), colour_(colour), y_(y) {}
+
+        void Row(size_t row, size_t column) {
+            if (column != column_) {
+                EndColumn();
+                column_ = column;
             }
-            out_ += "<polyline class=\"series\" points=\"" + points + "\" fill=\"none\" stroke=\"" +
-                    colour + "\" stroke-width=\"1.6\" stroke-linejoin=\"round\"/>\n";
-            if (i - first == 1) {
-                out_ += "<circle class=\"dot\" cx=\"" + Number(X(run_.seconds[first]), 2) +
-                        "\" cy=\"" + Number(y(c.values[first]), 2) + "\" r=\"2.5\" fill=\"" +
-                        colour + "\"/>\n";
+            if (!std::isnan(values_[row])) {
+                open_.Add(row, values_);
+            } else if (!brokenInColumn_) {
+                // The open stretch ends the line that came into the column.
+                Extend(open_);
+                EndLine();
+                open_ = {};
+                brokenInColumn_ = true;
+            } else {
+                inside_.Merge(open_, values_);
+                open_ = {};
             }
         }
-    }
+
+        void End() {
+            EndColumn();
+            EndLine();
+        }
+
+      private:
+        void EndColumn() {
+            if (!brokenInColumn_) {
+                Extend(open_);
+            } else {
+                if (!inside_.empty) {
+                    Stretch mark = inside_;  // from the least value to the greatest
+                    mark.first = mark.least;
+                    mark.last = mark.greatest;
+                    Extend(mark);
+                    EndLine();
+                }
+                Extend(open_);  // the last run goes on into the next column
+            }
+            open_ = {};
+            inside_ = {};
+            brokenInColumn_ = false;
+        }
+
+        // The stretch's rows after the line's points, in row order, each once.
+        void Extend(const Stretch &s) {
+            if (s.empty) return;
+            size_t rows[] = {s.first, s.least, s.greatest, s.last};
+            std::sort(std::begin(rows), std::end(rows));
+            for (size_t i = 0; i < std::size(rows); ++i) {
+                if (i > 0 && rows[i] == rows[i - 1]) continue;
+                if (points_ > 0) line_ += ' ';
+                line_ += Number(w_.X(w_.run_.seconds[rows[i]]), 2) + "," +
+                         Number(y_(values_[rows[i]]), 2);
+                if (points_++ == 0) firstRow_ = rows[i];
+            }
+        }
+
+        void EndLine() {
+            if (points_ == 0) return;
+            w_.out_ += "<polyline class=\"series\" points=\"" + line_ +
+                       "\" fill=\"none\" stroke=\"" + colour_ +
+                       "\" stroke-width=\"1.6\" stroke-linejoin=\"round\"/>\n";
+            if (points_ == 1) {
+                w_.out_ += "<circle class=\"dot\" cx=\"" +
+                           Number(w_.X(w_.run_.seconds[firstRow_]), 2) + "\" cy=\"" +
+                           Number(y_(values_[firstRow_]), 2) + "\" r=\"2.5\" fill=\"" + colour_ +
+                           "\"/>\n";
+            }
+            line_.clear();
+            points_ = 0;
+        }
+
+        SvgWriter &w_;
+        const std::vector<double> &values_;
+        const char *colour_;
+        const Y &y_;
+        size_t column_ = 0;
+        bool brokenInColumn_ = false;  // a failed read or text in this column
+        Stretch open_;                 // the run under way in this column
+        Stretch inside_;               // runs that began and ended in this column
+        std::string line_;             // the points of the line under way
+        size_t points_ = 0;
+        size_t firstRow_ = 0;
+    };
 
     const Run &run_;
     std::string out_;
@@ -491,6 +658,20 @@ CsvChart ChartFromWatchCsv(std::string_view csv) {
         }
     }
     return {SvgWriter(run).Write(), {}};
+}
+
+std::string ReadWatchTable(std::string_view csv, WatchTable &table) {
+    table = {};
+    Run run;
+    if (std::string error = ReadRun(csv, run); !error.empty()) return error;
+    CsvReader reader(csv);
+    std::vector<std::string> fields;
+    size_t line = 0;
+    std::string error;
+    reader.Next(table.header, line, error);
+    while (reader.Next(fields, line, error)) table.rows.push_back(fields);
+    table.seconds = std::move(run.seconds);
+    return error;
 }
 
 }  // namespace chargerctl

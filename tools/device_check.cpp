@@ -276,23 +276,23 @@ std::string CheckText(const CheckReport &report, const std::optional<std::string
 
 std::string CheckJson(const CheckReport &report, const std::optional<std::string> &root,
                       std::string_view failOn, bool compact) {
-    JsonValue document = JsonValue::Document();
-    document.Add("root", root ? JsonValue::String(*root) : JsonValue::Null());
-    document.Add("current_sign_convention", JsonValue::String(ConventionWord(report.convention)));
-    document.Add("fail_on", JsonValue::String(failOn));
-    document.Add("passed", JsonValue::Bool(!FailsAt(report, failOn)));
-    JsonValue &count = document.Add("counts", JsonValue::Object());
-    count.Add("error", JsonValue::Number(CountOf(report, kError)));
-    count.Add("warning", JsonValue::Number(CountOf(report, kWarning)));
-    count.Add("info", JsonValue::Number(CountOf(report, kInfo)));
-    JsonValue &findings = document.Add("findings", JsonValue::Array());
+    JsonTree document = JsonTree::Document();
+    document.Add("root", root ? JsonTree::String(*root) : JsonTree::Null());
+    document.Add("current_sign_convention", JsonTree::String(ConventionWord(report.convention)));
+    document.Add("fail_on", JsonTree::String(failOn));
+    document.Add("passed", JsonTree::Bool(!FailsAt(report, failOn)));
+    JsonTree &count = document.Add("counts", JsonTree::Object());
+    count.Add("error", JsonTree::Number(CountOf(report, kError)));
+    count.Add("warning", JsonTree::Number(CountOf(report, kWarning)));
+    count.Add("info", JsonTree::Number(CountOf(report, kInfo)));
+    JsonTree &findings = document.Add("findings", JsonTree::Array());
     for (const Finding &f : report.findings) {
-        JsonValue &item = findings.Push(JsonValue::Object());
-        item.Add("rule", JsonValue::String(f.rule->id));
-        item.Add("severity", JsonValue::String(SeverityWord(f.rule->severity)));
-        item.Add("file", JsonValue::String(f.file));
-        item.Add("value", f.value ? JsonValue::String(*f.value) : JsonValue::Null());
-        item.Add("reason", JsonValue::String(f.reason));
+        JsonTree &item = findings.Push(JsonTree::Object());
+        item.Add("rule", JsonTree::String(f.rule->id));
+        item.Add("severity", JsonTree::String(SeverityWord(f.rule->severity)));
+        item.Add("file", JsonTree::String(f.file));
+        item.Add("value", f.value ? JsonTree::String(*f.value) : JsonTree::Null());
+        item.Add("reason", JsonTree::String(f.reason));
     }
     return document.Text(compact);
 }

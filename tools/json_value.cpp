@@ -4,25 +4,25 @@
 
 namespace chargerctl {
 
-JsonValue JsonValue::String(std::string_view bytes) { return Raw(JsonString(bytes)); }
+JsonTree JsonTree::String(std::string_view bytes) { return Raw(JsonString(bytes)); }
 
-JsonValue JsonValue::Document() {
-    JsonValue document = Object();
+JsonTree JsonTree::Document() {
+    JsonTree document = Object();
     document.Add("schema_version", Number(kJsonSchemaVersion));
     return document;
 }
 
-JsonValue &JsonValue::Add(std::string key, JsonValue value) {
+JsonTree &JsonTree::Add(std::string key, JsonTree value) {
     members_.emplace_back(std::move(key), std::move(value));
     return members_.back().second;
 }
 
-JsonValue &JsonValue::Push(JsonValue value) {
+JsonTree &JsonTree::Push(JsonTree value) {
     members_.emplace_back(std::string(), std::move(value));
     return members_.back().second;
 }
 
-void JsonValue::Write(std::string &out, bool compact, int depth) const {
+void JsonTree::Write(std::string &out, bool compact, int depth) const {
     if (kind_ == Kind::kScalar) {
         out += scalar_;
         return;
@@ -46,16 +46,16 @@ void JsonValue::Write(std::string &out, bool compact, int depth) const {
     out += object ? '}' : ']';
 }
 
-std::string JsonValue::Text(bool compact) const {
+std::string JsonTree::Text(bool compact) const {
     std::string out;
     Write(out, compact, 0);
     return out + "\n";
 }
 
-JsonValue JsonError(std::string_view code, std::string_view reason) {
-    JsonValue error = JsonValue::Object();
-    error.Add("code", JsonValue::String(code));
-    error.Add("reason", JsonValue::String(reason));
+JsonTree JsonError(std::string_view code, std::string_view reason) {
+    JsonTree error = JsonTree::Object();
+    error.Add("code", JsonTree::String(code));
+    error.Add("reason", JsonTree::String(reason));
     return error;
 }
 

@@ -15,37 +15,37 @@ namespace chargerctl {
 // value of another type, makes it the next number; a key added does not.
 inline constexpr int kJsonSchemaVersion = 1;
 
-class JsonValue {
+class JsonTree {
   public:
-    static JsonValue Null() { return JsonValue(Kind::kScalar, "null"); }
-    static JsonValue Bool(bool b) { return JsonValue(Kind::kScalar, b ? "true" : "false"); }
-    static JsonValue Number(long long n) { return JsonValue(Kind::kScalar, std::to_string(n)); }
+    static JsonTree Null() { return JsonTree(Kind::kScalar, "null"); }
+    static JsonTree Bool(bool b) { return JsonTree(Kind::kScalar, b ? "true" : "false"); }
+    static JsonTree Number(long long n) { return JsonTree(Kind::kScalar, std::to_string(n)); }
     // A number, boolean or null already in JSON form, or a quoted string.
-    static JsonValue Raw(std::string json) { return JsonValue(Kind::kScalar, std::move(json)); }
+    static JsonTree Raw(std::string json) { return JsonTree(Kind::kScalar, std::move(json)); }
     // Any bytes, as JsonString writes them.
-    static JsonValue String(std::string_view bytes);
-    static JsonValue Object() { return JsonValue(Kind::kObject, ""); }
-    static JsonValue Array() { return JsonValue(Kind::kArray, ""); }
+    static JsonTree String(std::string_view bytes);
+    static JsonTree Object() { return JsonTree(Kind::kObject, ""); }
+    static JsonTree Array() { return JsonTree(Kind::kArray, ""); }
     // An object with "schema_version" as its first member.
-    static JsonValue Document();
+    static JsonTree Document();
 
-    JsonValue &Add(std::string key, JsonValue value);  // an object's member, in order
-    JsonValue &Push(JsonValue value);                  // an array's element
+    JsonTree &Add(std::string key, JsonTree value);  // an object's member, in order
+    JsonTree &Push(JsonTree value);                  // an array's element
 
     // The text, ending with a newline.
     std::string Text(bool compact) const;
 
   private:
     enum class Kind { kScalar, kObject, kArray };
-    JsonValue(Kind kind, std::string scalar) : kind_(kind), scalar_(std::move(scalar)) {}
+    JsonTree(Kind kind, std::string scalar) : kind_(kind), scalar_(std::move(scalar)) {}
     void Write(std::string &out, bool compact, int depth) const;
 
     Kind kind_;
     std::string scalar_;
-    std::vector<std::pair<std::string, JsonValue>> members_;  // elements have no key
+    std::vector<std::pair<std::string, JsonTree>> members_;  // elements have no key
 };
 
 // {"code": CODE, "reason": REASON}: why a value is null.
-JsonValue JsonError(std::string_view code, std::string_view reason);
+JsonTree JsonError(std::string_view code, std::string_view reason);
 
 }  // namespace chargerctl

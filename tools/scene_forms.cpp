@@ -88,26 +88,26 @@ std::string GetLine(const kv::Scene &scene, const Reading &reading) {
     return line;
 }
 
-void AddRowMembers(const DumpRow &row, JsonValue &object) {
-    object.Add("scene", JsonValue::String(NameOf(*row.scene)));
-    object.Add("id", JsonValue::Number(KvIdNumber(row.scene->id)));
-    object.Add("reads_as", row.readsAs != nullptr ? JsonValue::String(NameOf(*row.readsAs))
-                                                  : JsonValue::Null());
-    object.Add("result", JsonValue::Number(row.reading.code));
+void AddRowMembers(const DumpRow &row, JsonTree &object) {
+    object.Add("scene", JsonTree::String(NameOf(*row.scene)));
+    object.Add("id", JsonTree::Number(KvIdNumber(row.scene->id)));
+    object.Add("reads_as", row.readsAs != nullptr ? JsonTree::String(NameOf(*row.readsAs))
+                                                  : JsonTree::Null());
+    object.Add("result", JsonTree::Number(row.reading.code));
     if (row.reading.code == 0) {
-        object.Add("value", JsonValue::String(WithoutTrailingNewline(row.reading.text)));
+        object.Add("value", JsonTree::String(WithoutTrailingNewline(row.reading.text)));
         return;
     }
-    object.Add("value", JsonValue::Null());
+    object.Add("value", JsonTree::Null());
     std::string reason = ErrorText(row.reading.code);
     if (!row.reading.problem.empty()) reason += ": " + row.reading.problem;
     object.Add("error", JsonError("read_failed", reason));
 }
 
 std::string JsonRows(const std::vector<DumpRow> &rows, bool compact) {
-    JsonValue document = JsonValue::Document();
-    JsonValue &scenes = document.Add("scenes", JsonValue::Array());
-    for (const DumpRow &row : rows) AddRowMembers(row, scenes.Push(JsonValue::Object()));
+    JsonTree document = JsonTree::Document();
+    JsonTree &scenes = document.Add("scenes", JsonTree::Array());
+    for (const DumpRow &row : rows) AddRowMembers(row, scenes.Push(JsonTree::Object()));
     return document.Text(compact);
 }
 
@@ -163,32 +163,32 @@ std::string NodeTable() {
 }
 
 std::string NodesJson(bool compact) {
-    JsonValue document = JsonValue::Document();
-    JsonValue &nodes = document.Add("nodes", JsonValue::Array());
+    JsonTree document = JsonTree::Document();
+    JsonTree &nodes = document.Add("nodes", JsonTree::Array());
     for (const kv::NodeRow &row : kv::kNodeRows) {
-        JsonValue &node = nodes.Push(JsonValue::Object());
-        node.Add("path", JsonValue::String(row.path));
-        node.Add("direction", JsonValue::String(kv::WordOf(row.direction)));
-        JsonValue &scenes = node.Add("scenes", JsonValue::Array());
-        for (std::string_view name : SceneNames(row)) scenes.Push(JsonValue::String(name));
+        JsonTree &node = nodes.Push(JsonTree::Object());
+        node.Add("path", JsonTree::String(row.path));
+        node.Add("direction", JsonTree::String(kv::WordOf(row.direction)));
+        JsonTree &scenes = node.Add("scenes", JsonTree::Array());
+        for (std::string_view name : SceneNames(row)) scenes.Push(JsonTree::String(name));
     }
     return document.Text(compact);
 }
 
 std::string SceneTableJson(bool compact) {
-    JsonValue document = JsonValue::Document();
-    JsonValue &scenes = document.Add("scenes", JsonValue::Array());
+    JsonTree document = JsonTree::Document();
+    JsonTree &scenes = document.Add("scenes", JsonTree::Array());
     for (size_t pos = 0; pos < KV_SCENE_COUNT; ++pos) {
         const kv::Scene &scene = kv::kScenes[pos];
         const kv::Scene *other = ReadsAs(scene);
-        JsonValue &item = scenes.Push(JsonValue::Object());
-        item.Add("position", JsonValue::Number(static_cast<long long>(pos)));
-        item.Add("id", JsonValue::Number(KvIdNumber(scene.id)));
-        item.Add("name", JsonValue::String(NameOf(scene)));
-        item.Add("read", JsonValue::String(kv::WordOf(kv::RouteOf(scene).read)));
+        JsonTree &item = scenes.Push(JsonTree::Object());
+        item.Add("position", JsonTree::Number(static_cast<long long>(pos)));
+        item.Add("id", JsonTree::Number(KvIdNumber(scene.id)));
+        item.Add("name", JsonTree::String(NameOf(scene)));
+        item.Add("read", JsonTree::String(kv::WordOf(kv::RouteOf(scene).read)));
         item.Add("reads_as",
-                 other != nullptr ? JsonValue::String(NameOf(*other)) : JsonValue::Null());
-        item.Add("write", JsonValue::String(kv::WordOf(kv::RouteOf(scene).write)));
+                 other != nullptr ? JsonTree::String(NameOf(*other)) : JsonTree::Null());
+        item.Add("write", JsonTree::String(kv::WordOf(kv::RouteOf(scene).write)));
     }
     return document.Text(compact);
 }

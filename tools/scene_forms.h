@@ -36,7 +36,7 @@ struct DumpRow {
 // The members of one scene's object added to object, in a fixed order:
 // "scene", "id", "reads_as" (null unless the scene reads as another one),
 // "result", "value" (null after a non-zero result) and, after one, "error".
-void AddRowMembers(const DumpRow &row, JsonValue &object);
+void AddRowMembers(const DumpRow &row, JsonTree &object);
 
 // {"schema_version", "scenes": [one object per row]}.
 std::string JsonRows(const std::vector<DumpRow> &rows, bool compact);

@@ -45,7 +45,12 @@ static_assert(std::string_view(kv::kChargeModeNames[kModeLvc]) == "lvc" &&
                   std::string_view(kv::kChargeModeNames[kModeHsc]) == "hsc",
               "the charge-mode records of the paths named here");
 
-// "hiz" calls run one at a time, pause included.
+// "hiz" calls run one at a time, pause included, and so does "q4_discharge",
+// which writes the same two nodes (enable_hiz and the "all" record): a
+// "q4_discharge" waits for a "hiz" under way, so the two nodes and hizFlag
+// always end as one call after the other leaves them. The other writers of
+// the "all" record write no other node of the pair and need no place in this
+// order; "chrg_enable" takes the one below because it obeys hizFlag.
 constinit std::mutex gHizLock;
 // Held by "chrg_enable" from its look at hizFlag to its "all" record, and by
 // "hiz" while it sets the flag and writes its own "all" record, so that a
@@ -269,6 +274,7 @@ int KvSetAuxBuckChrgOnly(const KvWriteScene & /*scene*/, int32_t value) {
 int KvSetQ4Discharge(const KvWriteScene & /*scene*/, const char * /*testScene*/,
                      const char *value) {
     const bool buckOnly = strcmp(value, "mainbuck") == 0 || strcmp(value, "auxbuck") == 0;
+    std::lock_guard<std::mutex> serial(gHizLock);
     int code = KvWriteInt(kEnableHizPath, buckOnly ? 1 : 0);
     return code | KvSetChargePath(kAll, buckOnly ? 0 : 1);
 }

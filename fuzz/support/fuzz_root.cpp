@@ -27,6 +27,7 @@
 #include <utils/String16.h>
 #include <utils/String8.h>
 
+#include "catalog/nodes.h"
 #include "charger_interface.h"
 
 namespace fuzz_root {
@@ -45,6 +46,9 @@ std::string gFolder;
 // The copy of the call that runs, or null between calls; the paths changed.
 const Copy *gActive = nullptr;
 std::set<std::string> gChanged;
+// Set when a call may have left the library in hiz: "hiz" sets its
+// process-wide state, then writes the charge-path switch.
+bool gMayBeInHiz = false;
 
 // The service's answer for the call that runs.
 std::optional<std::string> gReply;
@@ -126,6 +130,8 @@ void Changing(const std::string &path) {
     Require(path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
             path[root.size()] == '/' && path.find("/..") == std::string::npos);
     gChanged.insert(path);
+    const std::string sw = root + kv::NodePath(KvNode::kEnableCharger);
+    if (path.compare(0, sw.size(), sw) == 0) gMayBeInHiz = true;
 }
 
 bool Writes(int flags) { return (flags & (O_ACCMODE | O_CREAT | O_TRUNC)) != O_RDONLY; }
@@ -175,10 +181,14 @@ Call::Call(bool serviceRunning, std::optional<std::string> serviceReply, bool fa
     gFailTransaction = failTransaction;
     gActive = &gCopies[serviceRunning ? 1 : 0];
     setenv("CHARGER_DEVICE_ROOT", gActive->root.c_str(), 1);
-    // Out of hiz, as the phone starts: the library's process-wide hiz state
-    // is reset through its own write (its pause returns at once here), and
-    // the nodes it writes are put back with the others when the call ends.
-    KvCommSetPowerState("hiz", "0");
+    // Out of hiz, as the phone starts: after a call that may have entered it,
+    // the library's process-wide hiz state is reset through its own write
+    // (its pause returns at once here); the nodes it writes are put back with
+    // the others when this call ends.
+    if (gMayBeInHiz) {
+        KvCommSetPowerState("hiz", "0");
+        gMayBeInHiz = false;
+    }
 }
 
 Call::~Call() {

@@ -7,12 +7,12 @@
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -203,25 +203,47 @@ bool ResolveNode(const char *path, char (&resolved)[PATH_MAX], bool *rooted) {
 }
 
 // Below a device root the nodes are regular files, which by themselves give
-// neither of an attribute's guarantees: a write replaces the value whole, and
-// a reader sees the old value or the new one. A write open therefore hands
-// out a new file beside the node, "<node>.kvtmp.<pid>.<n>", and the close
-// renames it over the node; a writer killed before that leaves the node as it
-// was and a file that the next write of the node removes.
+// none of an attribute's guarantees. A write open of one follows the rules in
+// host_root.h: a new file beside the node, "<node>.kvtmp.<pid>.<random>.<n>",
+// locked by its writer from its creation on and renamed over the node by the
+// close; the node itself, written in place, where no such file can be made.
 constexpr char kNodeTmpMark[] = ".kvtmp.";
+
+enum class PendingKind { kReplacement, kInPlace };
 
 // Write opens between open and close, found by descriptor. A slot is taken
 // by setting fd from -1 to kClaiming, and given back (-1) before the
 // descriptor is closed, so a descriptor number is never looked up stale.
+// A writer that finds every slot taken waits until one is given back: the
+// library holds one write open at a time in a thread, so the holders go on.
 constexpr int kPendingSlots = 64;
 constexpr int kClaiming = -2;
 struct PendingWrite {
     std::atomic<int> fd{-1};
+    PendingKind kind;
     size_t nodeLen;  // tmp begins with the node's path
     char tmp[PATH_MAX];
 };
 PendingWrite gPending[kPendingSlots];
 std::atomic<int> gPendingCount{0};
+std::atomic<unsigned> gSlotsFreed{0};  // counts the slots given back, for waiters
+
+PendingWrite &ClaimSlot() {
+    for (;;) {
+        const unsigned freed = gSlotsFreed.load(std::memory_order_acquire);
+        for (PendingWrite &pending : gPending) {
+            int expected = -1;
+            if (pending.fd.compare_exchange_strong(expected, kClaiming)) return pending;
+        }
+        gSlotsFreed.wait(freed, std::memory_order_acquire);
+    }
+}
+
+void FreeSlot(PendingWrite &pending) {
+    pending.fd.store(-1, std::memory_order_release);
+    gSlotsFreed.fetch_add(1, std::memory_order_acq_rel);
+    gSlotsFreed.notify_all();
+}
 
 void CloseKeepingErrno(int fd) {
     const int saved = errno;
@@ -229,19 +251,52 @@ void CloseKeepingErrno(int fd) {
     errno = saved;
 }
 
-// The decimal number at text up to the next '.', or -1.
-long PidIn(const char *text) {
-    long pid = 0;
-    const char *p = text;
-    for (; *p >= '0' && *p <= '9'; ++p) {
-        pid = pid * 10 + (*p - '0');
-        if (pid > INT_MAX) return -1;
+// The random part of this process's replacement names, drawn once per
+// process (again in a forked child): with the pid and a counter it makes a
+// name no other writer uses, in this pid namespace or another.
+uint64_t ProcessRandom() {
+    static std::atomic<pid_t> drawnBy{0};
+    static std::atomic<uint64_t> drawn{0};
+    const pid_t pid = getpid();
+    if (drawnBy.load(std::memory_order_acquire) != pid) {
+        uint64_t value = 0;
+        if (getrandom(&value, sizeof(value), GRND_NONBLOCK) !=
+            static_cast<ssize_t>(sizeof(value))) {
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            value = (static_cast<uint64_t>(now.tv_nsec) << 20) ^ static_cast<uint64_t>(now.tv_sec) ^
+                    reinterpret_cast<uintptr_t>(&now);
+        }
+        drawn.store(value, std::memory_order_relaxed);
+        drawnBy.store(pid, std::memory_order_release);
     }
-    return p != text && *p == '.' ? pid : -1;
+    return drawn.load(std::memory_order_relaxed);
 }
 
-// Removes the node's replacement files whose writer no longer runs. Entries
-// are read into one stack buffer: the charger paths allocate nothing.
+bool SameFile(const struct stat &a, const struct stat &b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Removes name, a replacement file of the folder dir, when no writer holds
+// it: its lock is taken (so no live writer, in any process or pid namespace,
+// has it) and the name still stands for the file locked. A file that cannot
+// be opened to take its lock is left alone.
+void RemoveIfUnheld(int dir, const char *name) {
+    constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = openat(dir, name, O_RDONLY | kFlags);
+    if (fd < 0 && errno == EACCES) fd = openat(dir, name, O_WRONLY | kFlags);
+    if (fd < 0) return;
+    struct stat held, named;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+        fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(held, named)) {
+        unlinkat(dir, name, 0);
+    }
+    close(fd);
+}
+
+// Removes the node's replacement files that no writer holds, left by writers
+// that were killed. Entries are read into one stack buffer: the charger paths
+// allocate nothing.
 void RemoveStaleReplacements(const char *node) {
     const char *slash = strrchr(node, '/');
     if (slash == nullptr) return;
@@ -260,60 +315,98 @@ void RemoveStaleReplacements(const char *node) {
         for (ssize_t at = 0; at < n;) {
             const auto *entry = reinterpret_cast<const dirent64 *>(entries + at);
             at += entry->d_reclen;
-            if (strncmp(entry->d_name, name, nameLen) != 0 ||
-                strncmp(entry->d_name + nameLen, kNodeTmpMark, sizeof(kNodeTmpMark) - 1) != 0) {
-                continue;
-            }
-            const long pid = PidIn(entry->d_name + nameLen + sizeof(kNodeTmpMark) - 1);
-            if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
-                unlinkat(dir, entry->d_name, 0);
+            if (strncmp(entry->d_name, name, nameLen) == 0 &&
+                strncmp(entry->d_name + nameLen, kNodeTmpMark, sizeof(kNodeTmpMark) - 1) == 0) {
+                RemoveIfUnheld(dir, entry->d_name);
             }
         }
     }
     close(dir);
 }
 
-// Turns nodeFd, the write open of node, into the descriptor of a new
-// replacement file, registered for KvCloseNode. The descriptor number stays
-// the one the open gave, so whoever follows it from open to close sees one
-// descriptor. On failure nodeFd is closed.
-int OpenReplacement(int nodeFd, const char *node, const struct stat &st) {
+// A new replacement file beside node, its path in tmp, locked by the caller
+// before any cleanup can take it. A name taken already is passed over, and so
+// is a file that a cleanup took between its creation and the lock (it
+// removes that one). Returns the descriptor, or -1 with errno set.
+int CreateReplacement(const char *node, char (&tmp)[PATH_MAX]) {
     static std::atomic<unsigned long> counter{0};
-    RemoveStaleReplacements(node);
-    int slot = 0;
-    for (; slot < kPendingSlots; ++slot) {
-        int expected = -1;
-        if (gPending[slot].fd.compare_exchange_strong(expected, kClaiming)) break;
-    }
-    if (slot == kPendingSlots) {
-        close(nodeFd);
-        errno = EMFILE;
-        return -1;
-    }
-    PendingWrite &pending = gPending[slot];
-    pending.nodeLen = strlen(node);
-    const int len = snprintf(pending.tmp, sizeof(pending.tmp), "%s%s%d.%lx", node, kNodeTmpMark,
-                             static_cast<int>(getpid()), counter.fetch_add(1));
-    int fd = -1;
-    if (len > 0 && static_cast<size_t>(len) < sizeof(pending.tmp)) {
-        fd = openat(AT_FDCWD, pending.tmp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                    0600);
-    } else {
-        errno = ENAMETOOLONG;
-    }
-    if (fd >= 0) {
-        const bool moved = fchmod(fd, st.st_mode & 07777) == 0 && dup3(fd, nodeFd, O_CLOEXEC) >= 0;
-        CloseKeepingErrno(fd);
-        if (!moved) {
-            CloseKeepingErrno(nodeFd);
-            unlinkat(AT_FDCWD, pending.tmp, 0);
-            fd = -1;
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        const int len =
+            snprintf(tmp, sizeof(tmp), "%s%s%d.%016llx.%lx", node, kNodeTmpMark,
+                     static_cast<int>(getpid()), static_cast<unsigned long long>(ProcessRandom()),
+                     counter.fetch_add(1, std::memory_order_relaxed));
+        if (len <= 0 || static_cast<size_t>(len) >= sizeof(tmp)) {
+            errno = ENAMETOOLONG;
+            return -1;
         }
-    } else {
-        CloseKeepingErrno(nodeFd);
+        const int fd =
+            openat(AT_FDCWD, tmp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return -1;
+        }
+        // A file system without locks lets no cleanup take the file either.
+        const bool held = flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+        struct stat mine, named;
+        if (held && fstat(fd, &mine) == 0 && mine.st_nlink > 0 && lstat(tmp, &named) == 0 &&
+            SameFile(mine, named)) {
+            return fd;
+        }
+        close(fd);
     }
+    errno = EEXIST;
+    return -1;
+}
+
+// Gives the replacement file fd the node's owner, group and permission bits
+// (setuid, setgid and sticky bits never). False when the writer may not.
+bool TakeNodeOwnership(int fd, const struct stat &node) {
+    struct stat mine;
+    if (fstat(fd, &mine) != 0) return false;
+    if ((mine.st_uid != node.st_uid || mine.st_gid != node.st_gid) &&
+        fchown(fd, node.st_uid, node.st_gid) != 0) {
+        return false;
+    }
+    return fchmod(fd, node.st_mode & 0777) == 0;
+}
+
+// Why a replacement file could not be made beside the node, when the node is
+// then written in place: a folder the writer may not write, a read-only file
+// system, a name too long for the folder.
+bool WritesInPlace(int error) {
+    return error == EACCES || error == EPERM || error == EROFS || error == ENAMETOOLONG;
+}
+
+// Registers nodeFd, the write open of node, for KvCloseNode: turned into the
+// descriptor of a new replacement file where one can be made with the node's
+// owner and group, else kept as the node's own, written in place. The
+// descriptor number stays the one the open gave, so whoever follows it from
+// open to close sees one descriptor. On failure nodeFd is closed.
+int OpenNodeWrite(int nodeFd, const char *node, const struct stat &st) {
+    RemoveStaleReplacements(node);
+    PendingWrite &pending = ClaimSlot();
+    pending.nodeLen = strlen(node);
+    pending.kind = PendingKind::kReplacement;
+    const int fd = CreateReplacement(node, pending.tmp);
+    bool failed = false;
     if (fd < 0) {
-        pending.fd.store(-1, std::memory_order_release);
+        if (WritesInPlace(errno)) {
+            pending.kind = PendingKind::kInPlace;
+        } else {
+            failed = true;
+        }
+    } else if (!TakeNodeOwnership(fd, st)) {
+        CloseKeepingErrno(fd);
+        unlink(pending.tmp);
+        pending.kind = PendingKind::kInPlace;
+    } else {
+        failed = dup3(fd, nodeFd, O_CLOEXEC) < 0;
+        CloseKeepingErrno(fd);
+        if (failed) unlink(pending.tmp);
+    }
+    if (failed) {
+        CloseKeepingErrno(nodeFd);
+        FreeSlot(pending);
         return -1;
     }
     gPendingCount.fetch_add(1, std::memory_order_relaxed);
@@ -351,7 +444,7 @@ extern "C" int KvOpenNode(const char *path, int flags) {
         CloseKeepingErrno(fd);
         return -1;
     }
-    return S_ISREG(st.st_mode) ? OpenReplacement(fd, resolved, st) : fd;
+    return S_ISREG(st.st_mode) ? OpenNodeWrite(fd, resolved, st) : fd;
 }
 
 extern "C" int KvCloseNode(int fd, int keep) {
@@ -361,19 +454,28 @@ extern "C" int KvCloseNode(int fd, int keep) {
             if (pending.fd.load(std::memory_order_acquire) != fd) continue;
             char tmp[PATH_MAX];
             char node[PATH_MAX];
+            const PendingKind kind = pending.kind;
             memcpy(tmp, pending.tmp, sizeof(tmp));
             memcpy(node, pending.tmp, pending.nodeLen);
             node[pending.nodeLen] = '\0';
             gPendingCount.fetch_sub(1, std::memory_order_relaxed);
-            pending.fd.store(-1, std::memory_order_release);
+            FreeSlot(pending);
             int rc = 0;
-            if (keep != 0 && rename(tmp, node) != 0) rc = -1;
-            if (keep == 0 || rc != 0) {
-                const int saved = errno;
-                unlink(tmp);
-                errno = saved;
+            if (kind == PendingKind::kInPlace) {
+                // Cut to what this write wrote; nothing written, nothing cut.
+                const off_t written = keep != 0 ? lseek(fd, 0, SEEK_CUR) : 0;
+                if (written > 0 && ftruncate(fd, written) != 0) rc = -1;
+            } else {
+                struct stat st;
+                if (keep != 0 && fstat(fd, &st) == 0 && st.st_size == 0) keep = 0;  // zero bytes
+                if (keep != 0 && rename(tmp, node) != 0) rc = -1;
+                if (keep == 0 || rc != 0) {
+                    const int saved = errno;
+                    unlink(tmp);
+                    errno = saved;
+                }
             }
-            if (close(fd) != 0 && rc == 0 && keep != 0) rc = -1;
+            if (close(fd) != 0 && rc == 0 && keep != 0) rc = -1;  // releases the file's lock
             return rc;
         }
     }

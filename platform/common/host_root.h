@@ -3,6 +3,29 @@
 // by core/device_root.h), the path resolution that chargerctl shares with it,
 // and the root lookup of the stand-ins that keep files (properties, OEM
 // records). Not part of any platform interface; device builds have none of it.
+//
+// A write of a node below a root acts as a kernel attribute file takes one:
+// - The value replaces the node whole: a write open gives a new file beside
+//   the node, "<node>.kvtmp.<pid>.<random>.<n>" (the pid, a random part drawn
+//   once per process, a counter; a name taken already is passed over), which
+//   KvCloseNode renames over the node. A reader sees the old value or the new
+//   one; a writer killed at any point leaves the old one.
+// - The writer holds a lock (flock) on its file from its creation until the
+//   rename or the drop. The cleanup at each write open removes a node's
+//   leftover only when it can take that lock: never a live writer's file, in
+//   any process or pid namespace, always a killed writer's, whatever its pid.
+// - A write of zero bytes leaves the node as it was.
+// - The node keeps its owner, group and permission bits; setuid, setgid and
+//   sticky bits are never carried over.
+// - Where the new file cannot be made beside the node (a folder the writer
+//   may not write, a read-only file system, a name too long) or be given the
+//   node's owner and group (a writer that is not root), the node, which the
+//   open found writable, is written in place: opened without truncation, cut
+//   by the close to what the write wrote, so a failed or empty write leaves it
+//   as it was. Only such a write can be seen half done by a reader.
+// - Any number of writes may be open at once: past 64 at a time in one
+//   process, a write open waits for one of them to close; it never fails for
+//   that.
 #pragma once
 
 #include <cstddef>

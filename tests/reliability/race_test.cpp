@@ -3,14 +3,16 @@
 // OEM-information partition must keep both fields, and "hiz" against
 // "chrg_enable" or against another "hiz" must leave the hiz state, the last
 // "all" record and enable_hiz as one of the serial orders of the two calls
-// leaves them. A pause planned at the opens that matter widens the window
-// that a missing lock leaves. Run under ThreadSanitizer by the tsan preset.
+// leaves them, and so must "hiz" against "q4_discharge". A pause planned at
+// the opens that matter widens the window that a missing lock leaves. Run
+// under ThreadSanitizer by the tsan preset.
 #include <android/log.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <latch>
 #include <set>
 #include <string>
@@ -98,6 +100,12 @@ TEST_F(RaceTest, RepairWritesOfTheBatteryRecordKeepBothFields) {
 // written here, so it holds the last one) and enable_hiz.
 using HizState = std::tuple<int, std::string, std::string>;
 
+// Two writes that run together.
+struct Pair {
+    Write a;
+    Write b;
+};
+
 class HizRaceTest : public RaceTest {
   protected:
     void Reset() {
@@ -117,24 +125,22 @@ class HizRaceTest : public RaceTest {
         charger_test::ResetSleepCalls();
         return State();
     }
+    void ExpectSerialOrders(const Pair *pairs, size_t count);
 };
 
-TEST_F(HizRaceTest, HizAgainstChargeEnableOrHizEndsInASerialOrder) {
+// Every pair run kRounds times, with the pauses planned at the opens of
+// enable_charger and enable_hiz; each round must end as one of the two serial
+// orders of the pair ends.
+void HizRaceTest::ExpectSerialOrders(const Pair *pairs, size_t count) {
     constexpr int kRounds = 1000;
-    struct Pair {
-        Write a;
-        Write b;
-    };
-    const Pair pairs[] = {
-        {{"hiz", "1"}, {"chrg_enable", "1"}},
-        {{"hiz", "1"}, {"hiz", "0"}},
-    };
-    for (const Pair &p : pairs) {
+    for (size_t i = 0; i < count; ++i) {
+        const Pair &p = pairs[i];
         SCOPED_TRACE(std::string(p.a.scene) + " " + p.a.value + " against " + p.b.scene + " " +
                      p.b.value);
         charger_test::ClearOpenPlans();
         const std::set<HizState> serial = {Serial(p.a, p.b), Serial(p.b, p.a)};
         charger_test::PlanOpen(kEnableCharger, -1, 200, 0);
+        charger_test::PlanOpen(kEnableHiz, -1, 200, 0);
         int strays = 0;
         std::string first;
         for (int round = 0; round < kRounds; ++round) {
@@ -150,6 +156,27 @@ TEST_F(HizRaceTest, HizAgainstChargeEnableOrHizEndsInASerialOrder) {
         EXPECT_EQ(strays, 0) << strays << " of " << kRounds
                              << " rounds ended in no serial order, first: " << first;
     }
+}
+
+TEST_F(HizRaceTest, HizAgainstChargeEnableOrHizEndsInASerialOrder) {
+    const Pair pairs[] = {
+        {{"hiz", "1"}, {"chrg_enable", "1"}},
+        {{"hiz", "1"}, {"hiz", "0"}},
+    };
+    ExpectSerialOrders(pairs, std::size(pairs));
+}
+
+// "q4_discharge" writes enable_hiz and the "all" record as "hiz" does, in
+// the other order: with a buck word (enable_hiz 1, all 0) and with any other
+// text (enable_hiz 0, all 1), each against the "hiz" that undoes it (a
+// "hiz" that agrees leaves the same nodes in every order).
+TEST_F(HizRaceTest, HizAgainstQ4DischargeEndsInASerialOrder) {
+    const Pair pairs[] = {
+        {{"hiz", "1"}, {"q4_discharge", "off"}},
+        {{"hiz", "0"}, {"q4_discharge", "mainbuck"}},
+        {{"hiz", "0"}, {"q4_discharge", "auxbuck"}},
+    };
+    ExpectSerialOrders(pairs, std::size(pairs));
 }
 
 }  // namespace

@@ -1,20 +1,32 @@
 // chargerctl capture DIR: a copy of a simulated phone captured and replayed
 // with --root, scene by scene as dump --json gives them; the manifest; the
-// source's faults; the refused folders; the progress on a terminal; and a
-// capture of the device's own paths under umockdev-run.
+// source's faults; the refused folders; links planted in DIR while capture
+// runs; the manifest under a file-size limit, on a full disk and under stop
+// signals; the progress on a terminal; and a capture of the device's own
+// paths under umockdev-run.
 #include <fcntl.h>
 #include <pty.h>
+#include <sched.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <map>
 #include <optional>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -358,6 +370,328 @@ TEST_F(CaptureTest, RefusedFolders) {
     fs::create_directory(Capture());
     EXPECT_EQ(Chargerctl({"--root", root_, "capture", Capture()}).status, 0);
     EXPECT_TRUE(fs::is_regular_file(Capture() + "/capture.json"));
+}
+
+// What capture makes below DIR, each once, every folder before what it holds:
+// the folders and files of the readable nodes, the records, the properties,
+// the state-of-health answers and the manifest.
+std::vector<std::string> MadeBelowDir() {
+    std::vector<std::string> made;
+    std::set<std::string> seen;
+    auto add = [&](const std::string &relative) {
+        for (size_t at = relative.find('/', 1); at != std::string::npos;
+             at = relative.find('/', at + 1)) {
+            if (seen.insert(relative.substr(0, at)).second) made.push_back(relative.substr(0, at));
+        }
+        if (seen.insert(relative).second) made.push_back(relative);
+    };
+    for (const std::string &path : ReadableNodePaths()) add(path);
+    for (const char *file :
+         {"/oeminfo/12", "/oeminfo/164", "/properties", "/soh/values", "/capture.json"}) {
+        add(file);
+    }
+    return made;
+}
+
+size_t Depth(const std::string &relative) {
+    return static_cast<size_t>(std::count(relative.begin(), relative.end(), '/'));
+}
+
+// Every file and folder below folder, as paths relative to it.
+std::vector<std::string> Below(const std::string &folder) {
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        found.push_back(it->path().string().substr(folder.size()));
+    }
+    return found;
+}
+
+// A thread plants links in DIR while capture runs: at every folder capture
+// will make (to a folder outside DIR) and at every file it will write (to a
+// file outside), from a depth that changes with the round, so that the links
+// meet capture at each level. Whatever capture then does (it may fail, exit
+// status 5), it makes nothing outside DIR.
+// Both ways through DIR: openat2, and the walk of one component at a time
+// that a kernel without openat2 gets (a preloaded syscall() refuses it).
+class CaptureLinkTest : public CaptureTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CaptureLinkTest, LinksPlantedInDirLeadNowhereOutsideIt) {
+    std::optional<ScopedEnv> asanOptions, preload;
+    if (!GetParam()) {
+#ifdef NO_OPENAT2_LIBRARY
+        const char *asan = getenv("ASAN_OPTIONS");
+        asanOptions.emplace("ASAN_OPTIONS",
+                            std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0");
+        preload.emplace("LD_PRELOAD", NO_OPENAT2_LIBRARY);
+#else
+        GTEST_SKIP() << "no stand-in for a kernel without openat2 in this build";
+#endif
+    }
+    const std::string outside = dir_ + "/outside";
+    fs::create_directory(outside);
+    const std::vector<std::string> made = MadeBelowDir();
+    constexpr int kRounds = 30;
+    int leaked = 0, failed = 0;
+    size_t planted = 0;
+    std::string firstLeak;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        fs::remove_all(Capture());
+        fs::create_directory(Capture());
+        const size_t fromDepth = 1 + static_cast<size_t>(round) % 6;
+        std::atomic<bool> stop{false};
+        std::atomic<size_t> links{0};
+        std::thread planter([&] {
+            std::set<std::string> files;
+            for (const std::string &m : made) {
+                if (!fs::is_directory(root_ + m) && m.find('/', 1) != std::string::npos) {
+                    files.insert(m);
+                }
+            }
+            // DIR must be empty when capture looks at it: the first entry
+            // there is capture's own.
+            while (!stop.load() && fs::is_empty(Capture())) std::this_thread::yield();
+            // Never below a link of its own, which would plant outside DIR.
+            std::set<std::string> mine;
+            auto belowMine = [&mine](const std::string &m) {
+                for (size_t at = m.find('/', 1); at != std::string::npos;
+                     at = m.find('/', at + 1)) {
+                    if (mine.count(m.substr(0, at)) != 0) return true;
+                }
+                return false;
+            };
+            while (!stop.load()) {
+                for (const std::string &m : made) {
+                    if (Depth(m) < fromDepth || mine.count(m) != 0 || belowMine(m)) continue;
+                    const bool file = files.count(m) != 0 || m.rfind('/') == 0;
+                    const std::string target = file ? outside + "/file" : outside;
+                    if (symlink(target.c_str(), (Capture() + m).c_str()) == 0) {
+                        mine.insert(m);
+                        ++links;
+                    }
+                }
+            }
+        });
+        tools_test::RunResult r = Chargerctl({"--root", root_, "capture", Capture()});
+        stop.store(true);
+        planter.join();
+        planted += links.load();
+        if (r.status == 5) {
+            ++failed;
+            EXPECT_NE(r.err.find("cannot write '" + Capture()), std::string::npos) << r.err;
+        } else {
+            EXPECT_EQ(r.status, 0) << r.err;
+        }
+        const std::vector<std::string> escaped = Below(outside);
+        if (!escaped.empty()) {
+            if (leaked == 0) firstLeak = escaped.front();
+            leaked += static_cast<int>(escaped.size());
+            fs::remove_all(outside);
+            fs::create_directory(outside);
+        }
+    }
+    EXPECT_EQ(leaked, 0) << "files made outside DIR in " << kRounds << " rounds, first "
+                         << firstLeak;
+    EXPECT_GT(planted, 0u) << "no link was planted";
+    RecordProperty("rounds_failed_on_a_link", failed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, CaptureLinkTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return info.param ? "Openat2" : "ComponentWalk";
+                         });
+
+// A folder that another user owns, or that other users may write without the
+// sticky bit, could be changed under the capture: refused (exit status 8),
+// nothing written. One with the sticky bit is taken; DIR as a link is
+// refused, since the link can be swapped between the check and the capture.
+TEST_F(CaptureTest, FoldersOthersMayChangeAreRefused) {
+    struct Case {
+        const char *name;
+        mode_t mode;   // of the folder made at DIR
+        bool link;     // DIR is a link to that folder
+        bool foreign;  // the folder is chowned to nobody (root only)
+        int status;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"owned by nobody", 0755, false, true, 8, "is owned by another user (uid 65534, not 0)"},
+        {"world-writable", 0777, false, false, 8,
+         "may be written by other users and has no sticky bit (mode 0777)"},
+        {"world-writable, sticky", 01777, false, false, 0, ""},
+        {"a link to an empty folder", 0755, true, false, 8, "is a symbolic link"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.foreign && geteuid() != 0) {
+            std::printf("skipped '%s': chown to nobody needs root\n", c.name);
+            continue;
+        }
+        const std::string folder = dir_ + "/folder";
+        fs::remove_all(folder);
+        fs::remove(Capture());
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        ASSERT_EQ(chmod(folder.c_str(), c.mode), 0);
+        if (c.foreign) {
+            ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+        }
+        if (c.link) {
+            ASSERT_EQ(symlink(folder.c_str(), Capture().c_str()), 0);
+        } else {
+            ASSERT_EQ(rename(folder.c_str(), Capture().c_str()), 0);
+        }
+        tools_test::RunResult r = Chargerctl({"--root", root_, "capture", Capture()});
+        EXPECT_EQ(r.status, c.status) << r.err;
+        if (c.status == 8) {
+            EXPECT_NE(r.err.find("capture directory '" + Capture() + "' " + c.message),
+                      std::string::npos)
+                << r.err;
+            EXPECT_TRUE(fs::is_empty(c.link ? folder : Capture())) << "nothing written";
+        } else {
+            EXPECT_TRUE(fs::is_regular_file(Capture() + "/capture.json"));
+        }
+        fs::remove_all(Capture());
+    }
+}
+
+// What a capture left in DIR: whether capture.json is there, whether it is
+// whole (strict JSON naming every item), and the temporary files beside it.
+struct ManifestState {
+    bool present = false;
+    bool whole = false;
+    std::vector<std::string> temporary;
+};
+
+ManifestState ManifestIn(const std::string &capture) {
+    ManifestState state;
+    std::error_code ec;
+    for (const fs::directory_entry &e : fs::directory_iterator(capture, ec)) {
+        const std::string name = e.path().filename().string();
+        if (name != "capture.json" && name.find("capture.json") != std::string::npos) {
+            state.temporary.push_back(name);
+        }
+    }
+    state.present = fs::exists(fs::symlink_status(capture + "/capture.json"));
+    Json::Value parsed;
+    state.whole = state.present && ParseStrictJson(FileText(capture + "/capture.json"), parsed) &&
+                  parsed["items"].size() == ExpectedItems().size();
+    return state;
+}
+
+// Under a file-size limit smaller than the manifest the write fails (exit
+// status 5, the reason on stderr) and DIR holds no manifest, nor a part of
+// one, nor its temporary file.
+TEST_F(CaptureTest, FileSizeLimitLeavesNoManifest) {
+    std::string script = "ulimit -f 16; exec";  // 16 blocks of 512 bytes: 8 KiB
+    std::istringstream items(tools_test::CMakeCommand(CHARGERCTL_PATH));
+    for (std::string item; std::getline(items, item, ';');) script += " '" + item + "'";
+    script += " --root '" + root_ + "' capture '" + Capture() + "'";
+    tools_test::RunResult r = tools_test::RunHost("/bin/sh", {"-c", script});
+    EXPECT_EQ(r.status, 5) << r.err;
+    EXPECT_NE(r.err.find("cannot write '" + Capture() + "/capture.json': File too large"),
+              std::string::npos)
+        << r.err;
+    const ManifestState state = ManifestIn(Capture());
+    EXPECT_FALSE(state.present) << "a manifest of " << fs::file_size(Capture() + "/capture.json")
+                                << " bytes";
+    EXPECT_EQ(state.temporary, std::vector<std::string>{});
+}
+
+// A file system that fills up at each point of the last pages capture
+// writes, manifest included: each capture ends whole (exit status 0) or fails
+// (5) with no manifest and no temporary file; the fullest fails at the
+// manifest. A tmpfs of its own, in a mount namespace of the test's own.
+TEST_F(CaptureTest, FullDiskLeavesNoManifest) {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr)) {
+        GTEST_SKIP() << "no mount namespace of its own: " << std::strerror(errno);
+    }
+    const std::string disk = dir_ + "/disk";
+    fs::create_directory(disk);
+    ASSERT_EQ(mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=4m"), 0) << std::strerror(errno);
+    auto freeBytes = [&] {
+        struct statvfs st {};
+        EXPECT_EQ(statvfs(disk.c_str(), &st), 0);
+        return static_cast<uint64_t>(st.f_bavail) * st.f_frsize;
+    };
+    const std::string capture = disk + "/capture";
+    const uint64_t empty = freeBytes();
+    ASSERT_EQ(Chargerctl({"--root", root_, "capture", capture}).status, 0);
+    const uint64_t used = empty - freeBytes();
+    const uint64_t manifest = fs::file_size(capture + "/capture.json");
+    fs::remove_all(capture);
+    constexpr uint64_t kPage = 4096;
+    const uint64_t manifestPages = (manifest + kPage - 1) / kPage;
+    int failedAtManifest = 0;
+    for (uint64_t short_ = 1; short_ <= manifestPages + 2; ++short_) {
+        SCOPED_TRACE(std::to_string(short_) + " pages short");
+        const std::string filler = disk + "/filler";
+        {
+            std::ofstream out(filler, std::ios::binary);
+            out << std::string(empty - (used - short_ * kPage), '\0');
+        }
+        tools_test::RunResult r = Chargerctl({"--root", root_, "capture", capture});
+        const ManifestState state = ManifestIn(capture);
+        EXPECT_EQ(r.status, 5) << r.err;
+        EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
+        EXPECT_FALSE(state.present) << "a manifest was left";
+        EXPECT_EQ(state.temporary, std::vector<std::string>{});
+        if (r.err.find("capture.json") != std::string::npos) ++failedAtManifest;
+        fs::remove_all(capture);
+        fs::remove(filler);
+    }
+    EXPECT_GT(failedAtManifest, 0) << "no capture ran out of space at its manifest";
+    umount2(disk.c_str(), MNT_DETACH);
+}
+
+// SIGINT or SIGTERM at random points of captures, half of them sent once the
+// manifest's file has appeared (its writes slowed down to a crawl): each
+// capture is ended (128 + the signal) or done (0), and DIR holds a whole
+// manifest or none, and no temporary file.
+TEST_F(CaptureTest, StopSignalLeavesAWholeManifestOrNone) {
+#ifdef SLOW_WRITE_LIBRARY
+    const char *asan = getenv("ASAN_OPTIONS");
+    ScopedEnv asanOptions("ASAN_OPTIONS",
+                          std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0");
+    ScopedEnv preload("LD_PRELOAD", SLOW_WRITE_LIBRARY);
+    ScopedEnv slow("CAPTURE_SLOW_WRITE", "capture.json");
+#endif
+    std::mt19937 random(28);
+    constexpr int kRounds = 40;
+    int ended = 0, partial = 0, leftTemporary = 0, inManifest = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        const int signal = round % 4 < 2 ? SIGINT : SIGTERM;
+        SCOPED_TRACE("round " + std::to_string(round) + ", " + strsignal(signal));
+        fs::remove_all(Capture());
+        tools_test::Child capture(CHARGERCTL_PATH, {"--root", root_, "capture", Capture()});
+        if (round % 2 == 0) {
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % 80000));
+        } else {
+            // Once a file of the manifest is there, within 20 ms.
+            for (int wait = 0; wait < 50000 && ManifestIn(Capture()).temporary.empty() &&
+                               !fs::exists(Capture() + "/capture.json");
+                 ++wait) {
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
+            ++inManifest;
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
+        }
+        capture.Signal(signal);
+        tools_test::RunResult r = capture.Wait();
+        const ManifestState state = ManifestIn(Capture());
+        if (r.status == 128 + signal) {
+            ++ended;
+        } else {
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_TRUE(state.whole) << "done, and no whole manifest";
+        }
+        if (state.present && !state.whole) ++partial;
+        leftTemporary += static_cast<int>(state.temporary.size());
+    }
+    EXPECT_EQ(partial, 0) << "of " << kRounds << " rounds left a part of a manifest";
+    EXPECT_EQ(leftTemporary, 0) << "temporary files left by " << kRounds << " rounds";
+    EXPECT_GT(ended, 0) << "no capture was ended by its signal";
 }
 
 // On a terminal, stderr counts the items done of the total.

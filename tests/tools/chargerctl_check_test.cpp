@@ -182,7 +182,7 @@ TEST_F(CheckTest, EachFaultFiresItsRule) {
             std::filesystem::create_directory(root + kFolder + "capacity");
         }
         tools_test::RunResult r = Run(root, {"check", "--json", "--fail-on", "info"});
-        EXPECT_EQ(r.status, 9) << r.out << r.err;
+        EXPECT_EQ(r.status, 10) << r.out << r.err;
         Json::Value json = Parsed(r.out);
         ASSERT_EQ(json["findings"].size(), 1u) << r.out;
         const Json::Value &finding = json["findings"][0];
@@ -206,7 +206,7 @@ TEST_F(CheckTest, EachFaultFiresItsRule) {
         EXPECT_EQ(Words(lines[1]).at(0), c.severity);
         EXPECT_EQ(Words(lines[1]).at(1), c.rule);
         EXPECT_NE(lines[1].find(finding["reason"].asString()), std::string::npos) << lines[1];
-        EXPECT_EQ(text.status, std::string(c.severity) == "error" ? 9 : 0) << "--fail-on error";
+        EXPECT_EQ(text.status, std::string(c.severity) == "error" ? 10 : 0) << "--fail-on error";
     }
 }
 
@@ -214,7 +214,7 @@ TEST_F(CheckTest, ARootWithoutTheBatteryGivesOneFindingAndTheHint) {
     const std::string root = dir_ + "/empty";
     std::filesystem::create_directory(root);
     tools_test::RunResult r = Run(root, {"check", "--json"});
-    EXPECT_EQ(r.status, 9);
+    EXPECT_EQ(r.status, 10);
     Json::Value json = Parsed(r.out);
     ASSERT_EQ(json["findings"].size(), 1u);
     EXPECT_EQ(json["findings"][0]["rule"], "battery-missing");
@@ -232,8 +232,8 @@ TEST_F(CheckTest, FailOnNamesTheLowestSeverityThatFails) {
         int status;
     };
     const Case cases[] = {
-        {warning, "info", 9}, {warning, "warning", 9}, {warning, "error", 0}, {warning, "never", 0},
-        {info, "info", 9},    {info, "warning", 0},    {clean, "info", 0},
+        {warning, "info", 10}, {warning, "warning", 10}, {warning, "error", 0}, {warning, "never", 0},
+        {info, "info", 10},    {info, "warning", 0},    {clean, "info", 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.root + " " + c.level);
@@ -339,7 +339,7 @@ TEST_F(CheckTest, StatusWithoutABatteryGivesOneHintLine) {
         std::vector<std::string> args = {"status"};
         if (*json != '\0') args.push_back(json);
         tools_test::RunResult r = Run(root, args);
-        EXPECT_EQ(r.status, 10);
+        EXPECT_EQ(r.status, 11);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(Lines(r.err).size(), 1u) << r.err;
         EXPECT_NE(r.err.find("no battery node exists below the device root '" + root + "'"),

@@ -36,13 +36,15 @@ TEST(ChargerctlManPage, HoldsTheHelpOfEveryCommand) {
     EXPECT_NE(page.find("chargerctl \\- read and change battery and charger state"),
               std::string::npos);
     for (const char *command :
-         {"get", "set", "dump", "status", "watch", "check", "capture", "scenes", "nodes", "plot"}) {
+         {"get", "set", "dump", "status", "watch", "check", "capture", "record", "replay",
+          "compare", "report", "scenes", "nodes", "plot"}) {
         SCOPED_TRACE(command);
         EXPECT_NE(page.find(".SS \"Command " + std::string(command) + ":\""), std::string::npos);
     }
     for (const char *option :
          {"--root", "--verbose", "--soh-service", "--help-all", "--version", "--json", "--csv",
-          "--interval", "--count", "--svg", "--output", "--compact", "--fail-on"}) {
+          "--interval", "--count", "--svg", "--output", "--compact", "--fail-on", "--duration",
+          "--max-size", "--into", "--speed", "--loop"}) {
         SCOPED_TRACE(option);
         EXPECT_NE(page.find("\\fB" + AsRoff(option) + "\\fR"), std::string::npos);
     }
@@ -127,7 +129,8 @@ TEST_F(ChargerctlTest, BashCompletesCommandsOptionsAndSceneNames) {
     };
     const Case cases[] = {
         {{""},
-         {"get", "set", "dump", "status", "watch", "check", "capture", "scenes", "nodes", "plot"}},
+         {"get", "set", "dump", "status", "watch", "check", "capture", "record", "replay",
+          "compare", "report", "scenes", "nodes", "plot"}},
         {{"ch"}, {"check"}},
         {{"check", "--"},
          {"--help", "--help-all", "--version", "--root", "--verbose", "--soh-service", "--json",
@@ -135,6 +138,21 @@ TEST_F(ChargerctlTest, BashCompletesCommandsOptionsAndSceneNames) {
         {{"check", "--fail-on", "w"}, {"warning"}},
         {{"check", "--fail-on", "warning", "--j"}, {"--json"}},
         {{"ca"}, {"capture"}},
+        {{"re"}, {"record", "replay", "report"}},
+        {{"record", dir_ + "/ro"}, {dir_ + "/roots"}},
+        {{"record", dir_ + "/roots", "cap"}, {"capacity"}},
+        {{"record", "--"},
+         {"--help", "--help-all", "--version", "--root", "--verbose", "--soh-service", "--interval",
+          "--count", "--duration", "--max-size"}},
+        {{"record", dir_ + "/roots", "--duration", ""}, {}},
+        {{"replay", dir_ + "/ro"}, {dir_ + "/roots"}},
+        {{"replay", dir_ + "/roots", "--into", dir_ + "/ro"}, {dir_ + "/roots"}},
+        {{"replay", "--"}, {"--help", "--help-all", "--version", "--into", "--speed", "--loop"}},
+        {{"compare", dir_ + "/roots", dir_ + "/ro"}, {dir_ + "/roots"}},
+        {{"compare", "--"}, {"--help", "--help-all", "--version", "--json", "--compact"}},
+        {{"report", dir_ + "/roots", dir_ + "/ro"}, {dir_ + "/roots"}},
+        {{"report", "-o", dir_ + "/ro"}, {dir_ + "/roots"}},
+        {{"report", "--"}, {"--help", "--help-all", "--version", "--output"}},
         {{"pl"}, {"plot"}},
         {{"plot", dir_ + "/ro"}, {dir_ + "/roots"}},
         {{"plot", "--"}, {"--help", "--help-all", "--version", "--output"}},

@@ -71,7 +71,7 @@ class JsonSchemaTest(unittest.TestCase):
                                     "batt_temp", "charge_status", statuses=(0, 1))
         yield "status", self.run_tool("--root", root, "status", "--json")
         yield "status", self.run_tool("--root", root, "status", "--json", "--compact")
-        yield "check", self.run_tool("--root", root, "check", "--json", statuses=(0, 9))
+        yield "check", self.run_tool("--root", root, "check", "--json", statuses=(0, 10))
         lines = self.run_tool("--root", root, "watch", "--json", "--interval", "0.05",
                               "--count", "2", "capacity", "iin_thermal", "vbat", "batt_temp")
         self.assertTrue(lines.endswith("\n"))
@@ -129,13 +129,13 @@ class JsonSchemaTest(unittest.TestCase):
             with open(os.path.join(folder, name), "w") as f:
                 f.write(text)
         document = self.valid("check", self.run_tool("--root", self.phone, "check", "--json",
-                                                     "--fail-on", "info", statuses=(9,)))
+                                                     "--fail-on", "info", statuses=(10,)))
         rules = {f["rule"] for f in document["findings"]}
         self.assertTrue({"capacity-range", "current-unit", "ocv-range",
                          "charge-counter-negative"} <= rules, rules)
         empty = os.path.join(self.dir, "empty")
         os.mkdir(empty)
-        self.valid("check", self.run_tool("--root", empty, "check", "--json", statuses=(9,)))
+        self.valid("check", self.run_tool("--root", empty, "check", "--json", statuses=(10,)))
 
     def test_capture_manifests(self):
         # A node that fails to read stands as a directory in the capture.

@@ -72,7 +72,8 @@ TEST_F(ChargerctlTest, ExitStatusTellsSuccessAndEachClassOfBadInput) {
         {"--json outside the reading commands",
          {"--root", "{root}", "set", "--json", "iin", "1"},
          2,
-         "option --json applies to get, dump, status, watch, check, scenes and nodes only"},
+         "option --json applies to get, dump, status, watch, check, compare, scenes and nodes "
+         "only"},
         {"--compact without --json",
          {"--root", "{root}", "dump", "--compact"},
          2,
@@ -102,7 +103,7 @@ TEST_F(ChargerctlTest, ExitStatusTellsSuccessAndEachClassOfBadInput) {
         {"--soh-service outside the device commands",
          {"--soh-service", "scenes"},
          2,
-         "--soh-service applies to get, set, dump, status, watch, check and capture only"},
+         "--soh-service applies to get, set, dump, status, watch, check, capture and record only"},
         {"--soh-service without a device root",
          {"--soh-service", "get", "capacity"},
          2,
@@ -151,17 +152,21 @@ TEST_F(ChargerctlTest, EachCommandsHelpListsItsOwnExitStatuses) {
     using Statuses = std::vector<std::string>;
     const std::string kSignals = "SIGINT, SIGTERM";
     const std::pair<const char *, Statuses> cases[] = {
-        {"", {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", kSignals}},
+        {"", {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", kSignals}},
         {"get", {"0", "1", "2", "3", "4", "5", "6", kSignals}},
         {"set", {"0", "1", "2", "3", "4", "5", "6"}},
         {"dump", {"0", "2", "4", "5", "6", kSignals}},
-        {"status", {"0", "2", "4", "5", "6", "10", kSignals}},
+        {"status", {"0", "2", "4", "5", "6", "11", kSignals}},
         {"watch", {"0", "2", "3", "4", "5", "6", "7", kSignals}},
-        {"check", {"0", "2", "4", "5", "6", "9", kSignals}},
-        {"capture", {"0", "2", "4", "5", "6", "8"}},
+        {"check", {"0", "2", "4", "5", "6", "7", "10", kSignals}},
+        {"capture", {"0", "2", "4", "5", "6", "8", kSignals}},
+        {"record", {"0", "2", "3", "4", "5", "6", "8", "9", kSignals}},
+        {"replay", {"0", "2", "5", "7", "8", kSignals}},
+        {"compare", {"0", "2", "5", "7"}},
+        {"report", {"0", "2", "5", "7"}},
         {"scenes", {"0", "2", "5"}},
         {"nodes", {"0", "2", "5"}},
-        {"plot", {"0", "2", "5", "7"}},
+        {"plot", {"0", "2", "5", "7", kSignals}},
     };
     for (const auto &[command, statuses] : cases) {
         SCOPED_TRACE(command);
@@ -186,7 +191,8 @@ TEST_F(ChargerctlTest, EachCommandsHelpListsItsOwnExitStatuses) {
 
 TEST_F(ChargerctlTest, HelpForEveryCommand) {
     for (std::string command : {"", "get", "set", "dump", "status", "watch", "check", "capture",
-                                "scenes", "nodes", "plot"}) {
+                                "record", "replay", "compare", "report", "scenes", "nodes",
+                                "plot"}) {
         SCOPED_TRACE(command);
         std::vector<std::string> args = {"--help"};
         if (!command.empty()) args.insert(args.begin(), command);

@@ -219,8 +219,8 @@ TEST_F(WatchTest, RefusesBadPaceAndFormatOptions) {
         {{"watch", "capacity", "--json", "--csv"}, "options --json and --csv exclude each other"},
         {{"watch"}, "missing argument"},
         {{"get", "capacity", "--csv"}, "option --csv applies to watch only"},
-        {{"status", "--count", "2"}, "option --count applies to watch only"},
-        {{"dump", "--interval", "2"}, "option --interval applies to watch only"},
+        {{"status", "--count", "2"}, "option --count applies to watch and record only"},
+        {{"dump", "--interval", "2"}, "option --interval applies to watch and record only"},
     };
     for (const Case &c : cases) {
         std::string label;

@@ -6,9 +6,13 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -271,6 +275,62 @@ TEST(ChartInput, RefusedWithTheReason) {
     }
 }
 
+TEST_F(ChartTest, TooManyPanelsAreRefusedWithTheNumber) {
+    std::string csv = "time,elapsed_s";
+    for (int i = 0; i < 202; ++i) csv += ",c" + std::to_string(i);
+    csv += "\nT,0";
+    for (int i = 0; i < 202; ++i) csv += ",1";
+    EXPECT_EQ(ChartFromWatchCsv(csv + "\n").error,
+              "line 1: the header names 202 scenes, more than the 201 panels a chart holds");
+    // One scene fewer is the most a chart holds, within its height.
+    csv.erase(csv.find(",c201"), 5);
+    csv.pop_back();
+    csv.pop_back();
+    Json::Value chart = ReadBack(csv + "\n");
+    EXPECT_EQ(chart["panels"].size(), 201u);
+    EXPECT_LE(std::stod(chart["height"].asString()), 32767);
+}
+
+// Many rows in one pixel column: each column keeps its first, least,
+// greatest and last point, so the line keeps its highs and lows; a row alone
+// between breaks, amid many, still shows.
+TEST_F(ChartTest, ManyRowsAreThinnedToThePixelColumnsKeepingTheirExtremes) {
+    std::string csv = "time,elapsed_s,capacity,vbat\n";
+    constexpr int kRows = 100000;
+    for (int i = 0; i < kRows; ++i) {
+        // capacity: 50 everywhere but one row of 99 and one of 1; vbat: a gap
+        // every other row.
+        const int capacity = i == 31337 ? 99 : i == 77777 ? 1 : 50;
+        csv += "T," + std::to_string(i) + "," + std::to_string(capacity) + "," +
+               (i % 2 == 0 ? "" : std::to_string(4000000 + i % 10)) + "\n";
+    }
+    Json::Value chart = ReadBack(csv);
+    ASSERT_EQ(chart["panels"].size(), 2u);
+    const Json::Value &capacity = chart["panels"][0];
+    ASSERT_EQ(capacity["runs"].size(), 1u);
+    const Json::Value &line = capacity["runs"][0];
+    EXPECT_LE(line.size(), 4u * 832);
+    double top = 1e9, bottom = -1e9;
+    for (const Json::Value &point : line) {
+        top = std::min(top, point[1].asDouble());
+        bottom = std::max(bottom, point[1].asDouble());
+    }
+    std::vector<double> ticks;
+    for (const Json::Value &t : capacity["ticks"]) ticks.push_back(std::stod(t.asString()));
+    // 99 and 1 are drawn: the line spans (about) the whole value axis.
+    ASSERT_GE(ticks.size(), 2u);
+    EXPECT_LE(ticks.front(), 1);
+    EXPECT_GE(ticks.back(), 99);
+    EXPECT_GT(bottom - top, 120 * 0.9);
+    // vbat: every value stands alone between two gaps; per column they make
+    // at most one mark and one line on into the next, not 50000 dots.
+    const Json::Value &vbat = chart["panels"][1];
+    EXPECT_LE(vbat["runs"].size(), 2u * 832);
+    EXPECT_LE(vbat["dots"].asUInt(), 832u);
+    EXPECT_GT(vbat["runs"].size(), 832u);
+    EXPECT_LT(svg_.size(), 1u << 20);
+}
+
 TEST(ChartTicks, RoundStepsCoveringTheRange) {
     EXPECT_EQ(chargerctl::RoundTicks(0, 100), (std::vector<double>{0, 20, 40, 60, 80, 100}));
     const struct {
@@ -379,6 +439,195 @@ TEST_F(ChartOfWatchTest, PlotChartsAWatchRun) {
         EXPECT_EQ(std::distance(fs::directory_iterator(dir_ + "/out"), fs::directory_iterator()), 1)
             << "no temporary file is left";
     }
+}
+
+// chargerctl plot INPUT -o SVG run by python3, which reports as JSON the exit
+// status, stderr, the child's peak resident size (KiB), and, when SVG was
+// written, its size, whether python's XML parser takes it, its height, its
+// panels and polyline points, its texts and the longest row of digits in it
+// (an SVG above 64 MiB is not read: the parser would need many times that).
+constexpr char kMeasurePlot[] = R"PY(
+import json, os, re, resource, subprocess, sys, xml.etree.ElementTree as ET
+svg = sys.argv[1]
+r = subprocess.run(sys.argv[2:], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+out = {'status': r.returncode, 'err': r.stderr.decode('utf-8', 'replace'),
+       'peak_kib': resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss}
+if os.path.exists(svg):
+    out['bytes'] = os.path.getsize(svg)
+if out.get('bytes', 0) > 64 << 20:
+    out['not_read'] = 'larger than 64 MiB'
+elif 'bytes' in out:
+    with open(svg, 'rb') as f:
+        text = f.read().decode('utf-8', 'replace')
+    out['longest_digits'] = max((len(d) for d in re.findall(r'[0-9]+', text)), default=0)
+    try:
+        S = '{http://www.w3.org/2000/svg}'
+        root = ET.parse(svg).getroot()
+        out['height'] = float(root.get('height'))
+        out['panels'] = len([g for g in root.iter(S + 'g') if g.get('class') == 'panel'])
+        out['points'] = sum(len(p.get('points').split()) for p in root.iter(S + 'polyline'))
+        out['texts'] = [t.text or '' for t in root.iter(S + 'text')]
+        out['texts'] += [g.get('data-column') for g in root.iter(S + 'g')]
+        out['texts'].append(root.find(S + 'title').text)
+    except ET.ParseError as e:
+        out['not_xml'] = str(e)
+print(json.dumps(out))
+)PY";
+
+// The rows of a long run: capacity rising and falling, a failed read every
+// seventh row, vbat with a saw tooth of 1000 rows.
+std::string ManyRows(size_t rows) {
+    std::string csv = "time,elapsed_s,capacity,vbat\n";
+    char row[96];
+    for (size_t i = 0; i < rows; ++i) {
+        const int capacity = static_cast<int>(50 + 40 * std::sin(static_cast<double>(i) / 5000));
+        const std::string cell = i % 7 == 3 ? "" : std::to_string(capacity);
+        std::snprintf(row, sizeof(row), "T,%zu.%03zu,%s,%zu\n", i / 1000, i % 1000, cell.c_str(),
+                      4000000 + i % 1000);
+        csv += row;
+    }
+    return csv;
+}
+
+std::string ManyColumns(size_t columns) {
+    std::string csv = "time,elapsed_s";
+    for (size_t i = 0; i < columns; ++i) csv += ",c" + std::to_string(i);
+    csv += "\nT,0";
+    for (size_t i = 0; i < columns; ++i) csv += ",1";
+    return csv + "\n";
+}
+
+// Bytes of a fixed pseudo-random sequence, zero bytes and all.
+std::string Binary(size_t size) {
+    std::string bytes(size, '\0');
+    uint32_t x = 2463534242u;
+    for (char &b : bytes) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        b = static_cast<char>(x);
+    }
+    return bytes;
+}
+
+// What no input can make plot exceed: a panel's line holds at most ten points
+// a pixel column (832 columns), a panel with everything around it at most
+// 400 KiB, the chart at most 32767 pixels high; the peak resident size at
+// most 64 MiB and four times the input (the input, eight bytes a cell, the
+// chart), checked without a sanitizer, whose shadow memory and held blocks
+// are its own.
+constexpr double kPointsPerPanel = 10 * 832;
+constexpr double kBytesPerPanel = 400 * 1024;
+constexpr double kMaxHeight = 32767;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kMeasuresMemory = false;
+#else
+constexpr bool kMeasuresMemory = true;
+#endif
+
+TEST_F(ChartOfWatchTest, PlotOfAnyInputIsABoundedChartOrARefusal) {
+    using namespace std::string_literals;
+    const std::string fffe = "\xEF\xBF\xBE", ffff = "\xEF\xBF\xBF", fffd = "\xEF\xBF\xBD";
+    const struct {
+        const char *name;
+        std::string csv;
+        std::string refusal;  // empty: a chart
+        int panels;
+        std::string shown;  // a text the chart shows
+    } cases[] = {
+        {"U+FFFE and U+FFFF in a name and the times",
+         "time,elapsed_s,cap" + fffe + "acity\n" + ffff + "T,0.000,1\nT" + fffe + ",1.000,2\n", "",
+         1, "cap" + fffd + "acity"},
+        {"10^6 columns", ManyColumns(1000000),
+         "line 1: the header names 1000000 scenes, more than the 201 panels a chart holds", 0, ""},
+        {"10^6 rows", ManyRows(1000000), "", 2, "T to T: 1000000 samples over 999.999 s"},
+        {"a name of 10^6 bytes", "time,elapsed_s," + std::string(1000000, 'n') + "\nT,0,1\n", "", 1,
+         std::string(80, 'n') + "..."},
+        {"1e100", "time,elapsed_s,c\nT,0,1e100\nT,1e100,-1e100\nT,1e100,1e300\n", "", 1,
+         "T to T: 3 samples over 1e+100 s"},
+        {"empty", "", "no header: expected \"time,elapsed_s,SCENE...\"", 0, ""},
+        {"binary", Binary(65536), "line 1: a quote inside a field that is not quoted", 0, ""},
+    };
+    std::vector<std::string> command = {dir_ + "/chart.svg"};
+    std::istringstream items(tools_test::CMakeCommand(CHARGERCTL_PATH));
+    for (std::string item; std::getline(items, item, ';');) command.push_back(item);
+    command.insert(command.end(), {"plot", dir_ + "/input.csv", "-o", dir_ + "/chart.svg"});
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(dir_ + "/chart.svg");
+        std::ofstream(dir_ + "/input.csv", std::ios::binary) << c.csv;
+        std::vector<std::string> args = {"-c", kMeasurePlot};
+        args.insert(args.end(), command.begin(), command.end());
+        tools_test::RunResult r = tools_test::RunHost(PYTHON3, args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        Json::Value m;
+        ASSERT_TRUE(tools_test::ParseStrictJson(r.out, m)) << r.out;
+        if (kMeasuresMemory) {
+            EXPECT_LE(m["peak_kib"].asDouble() * 1024,
+                      64.0 * 1024 * 1024 + 4.0 * static_cast<double>(c.csv.size()));
+        }
+        if (!c.refusal.empty()) {
+            EXPECT_EQ(m["status"].asInt(), 7);
+            EXPECT_NE(m["err"].asString().find(c.refusal), std::string::npos) << m["err"];
+            EXPECT_FALSE(m.isMember("bytes")) << "nothing written";
+            continue;
+        }
+        if (m["status"].asInt() != 0 || m.isMember("not_xml") || m.isMember("not_read")) {
+            ADD_FAILURE() << "status " << m["status"] << ", " << m["err"] << m["not_xml"]
+                          << m["not_read"] << ", " << m["bytes"] << " bytes, peak " << m["peak_kib"]
+                          << " KiB";
+            continue;  // the other cases still run
+        }
+        EXPECT_EQ(m["panels"].asInt(), c.panels);
+        EXPECT_LE(m["points"].asDouble(), kPointsPerPanel * c.panels);
+        EXPECT_LE(m["bytes"].asDouble(), kBytesPerPanel * c.panels);
+        EXPECT_LE(m["height"].asDouble(), kMaxHeight);
+        EXPECT_LE(m["longest_digits"].asInt(), 24) << "numbers in %g form";
+        std::set<std::string> texts;
+        for (const Json::Value &t : m["texts"]) texts.insert(t.asString());
+        EXPECT_EQ(texts.count(c.shown), 1u) << c.shown;
+        for (const std::string &t : texts) {
+            EXPECT_EQ(t.find(fffe), std::string::npos) << t;
+            EXPECT_EQ(t.find(ffff), std::string::npos) << t;
+        }
+    }
+}
+
+// SIGINT or SIGTERM at any point of plot -o: ended at once (128 + the
+// signal) or done (0), and the chart's file is the whole chart or not there,
+// with no temporary file beside it.
+TEST_F(ChartOfWatchTest, PlotEndedBySignalLeavesNoPartOfAChart) {
+    const std::string csv = ManyRows(300000);
+    const std::string input = dir_ + "/run.csv";
+    std::ofstream(input, std::ios::binary) << csv;
+    const std::string expected = ChartFromWatchCsv(csv).svg;
+    const std::string out = dir_ + "/out";
+    const std::string svg = out + "/chart.svg";
+    constexpr int kRounds = 40;
+    int ended = 0, leftTemporary = 0, leftPart = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        const int signal = round % 2 == 0 ? SIGINT : SIGTERM;
+        SCOPED_TRACE("round " + std::to_string(round) + ", " + strsignal(signal));
+        fs::remove_all(out);
+        fs::create_directories(out);
+        tools_test::Child plot(CHARGERCTL_PATH, {"plot", input, "-o", svg});
+        std::this_thread::sleep_for(std::chrono::milliseconds(round * 5));
+        plot.Signal(signal);
+        tools_test::RunResult r = plot.Wait();
+        if (r.status == 128 + signal) {
+            ++ended;
+        } else {
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_TRUE(fs::exists(svg)) << "done, and no chart";
+        }
+        for (const fs::directory_entry &e : fs::directory_iterator(out)) {
+            if (e.path().string() != svg) ++leftTemporary;
+        }
+        if (fs::exists(svg) && charger_test::FileText(svg) != expected) ++leftPart;
+    }
+    EXPECT_EQ(leftTemporary, 0) << "temporary files left by " << kRounds << " rounds";
+    EXPECT_EQ(leftPart, 0) << "of " << kRounds << " rounds left a part of the chart";
+    EXPECT_GT(ended, 0) << "no round was ended by its signal";
 }
 
 // A refused input: the reason on stderr, exit status 7, nothing written, an
