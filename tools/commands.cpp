@@ -336,9 +336,22 @@ int RunCapture(const Invocation &inv) {
 int RunCheck(const Invocation &inv) {
     const std::string_view failOn = inv.failOn.value_or("error");
     const std::optional<std::string> root = DeviceRootOf(inv);
-    const CheckReport report = CheckDevice();
-    const std::string out = inv.json ? CheckJson(report, root, failOn, inv.compact)
-                                     : ForOutput(CheckText(report, root));
+    CheckReport report;
+    std::optional<SessionFacts> session;
+    if (!inv.operands.empty()) {
+        if (inv.root) return UsageError(inv, "a session DIR and option --root exclude each other");
+        session.emplace();
+        session->dir = std::string(inv.operands[0]);
+        std::string error;
+        if (CheckSession(session->dir, report, *session, error) != kCheckDone) {
+            PrintError("cannot check '" + session->dir + "': " + error);
+            return kExitChart;
+        }
+    } else {
+        report = CheckDevice();
+    }
+    const std::string out = inv.json ? CheckJson(report, root, session, failOn, inv.compact)
+                                     : ForOutput(CheckText(report, root, session));
     if (!Emit(out)) return kExitOutput;
     return FailsAt(report, failOn) ? kExitFindings : kExitOk;
 }
@@ -502,7 +515,8 @@ constexpr Command kCommands[] = {
      1, SIZE_MAX,
      kJsonOption | kCsvOption | kPaceOptions | kSvgOption | kDeviceOptions | kEndsOnSignal,
      RunWatch},
-    {"check", "[--json] [--fail-on LEVEL]", "check the battery's files against the kernel's units",
+    {"check", "[DIR] [--json] [--fail-on LEVEL]",
+     "check the battery's files against the kernel's units",
      "Reads the battery's files of the kernel's power-supply class\n"
      "(/sys/class/power_supply/battery/: capacity, status, voltage_now, current_now,\n"
      "temp, voltage_ocv, charge_counter, charge_full, charge_full_design) on the device,\n"
@@ -514,19 +528,28 @@ constexpr Command kCommands[] = {
      "has. Nothing is written. Exit status 0 when no finding is at or above the\n"
      "--fail-on level, 10 otherwise.\n"
      "\n"
+     "With DIR, a session that record made: the rules on the battery's files as the\n"
+     "session started (its capture), then the session rules (node-frozen,\n"
+     "level-against-current) over every sample of DIR/nodes.log; DIR is read through\n"
+     "its descriptor, on a device build too, and --root does not apply. A DIR that is\n"
+     "no finished session, or whose files are damaged, is refused with the reason and\n"
+     "exit status 7.\n"
+     "\n"
      "The rules, their ids and severities:\n"
      "%CHECK_RULES%"
      "\n"
      "  --fail-on LEVEL  the lowest severity that fails the check: info, warning or\n"
      "                   error (the default), or never\n"
      "  --json           print {\"schema_version\", \"root\" (null on the device's own\n"
-     "                   paths), \"current_sign_convention\" (positive_charging,\n"
-     "                   positive_discharging, unknown), \"fail_on\", \"passed\",\n"
-     "                   \"counts\": {\"error\", \"warning\", \"info\"}, \"findings\":\n"
-     "                   [{\"rule\", \"severity\", \"file\", \"value\" (null when the\n"
-     "                   file was not read), \"reason\"}]} instead\n"
+     "                   paths and for a session), \"session\" (null, or {\"dir\",\n"
+     "                   \"samples\", \"duration_s\"}), \"current_sign_convention\"\n"
+     "                   (positive_charging, positive_discharging, unknown),\n"
+     "                   \"fail_on\", \"passed\", \"counts\": {\"error\", \"warning\",\n"
+     "                   \"info\"}, \"findings\": [{\"rule\", \"severity\", \"file\",\n"
+     "                   \"value\" (null when the file was not read), \"reason\",\n"
+     "                   \"sample\" (a session rule's sample, else null)}]} instead\n"
      "  --compact        with --json: the document on one line\n",
-     0, 0, kJsonOption | kFailOnOption | kDeviceOptions | kEndsOnSignal, RunCheck},
+     0, 1, kJsonOption | kFailOnOption | kDeviceOptions | kEndsOnSignal, RunCheck},
     {"capture", "DIR", "copy what the library reads into DIR, a replayable root", kCaptureHelp, 1,
      1, kDeviceOptions, RunCapture},
     {"record", "DIR [SCENE...] [--interval S] [--count N|--duration D] [--max-size SIZE]",
@@ -573,7 +596,8 @@ constexpr Command kCommands[] = {
      "header of more scenes than the chart's panels can hold (201). Each panel's line\n"
      "is thinned to the plot's width, keeping each pixel column's least and greatest\n"
      "values, so a chart of any number of rows stays of a size to draw. SIGINT and\n"
-     "SIGTERM end plot at once, by the signal (a shell shows 130 or 143); the chart's file is then\n"
+     "SIGTERM end plot at once, by the signal (a shell shows 130 or 143); the chart's file is "
+     "then\n"
      "the one before or the whole new chart, never a part, and no temporary file is\n"
      "left.\n"
      "\n"

@@ -91,8 +91,8 @@ std::string GetLine(const kv::Scene &scene, const Reading &reading) {
 void AddRowMembers(const DumpRow &row, JsonTree &object) {
     object.Add("scene", JsonTree::String(NameOf(*row.scene)));
     object.Add("id", JsonTree::Number(KvIdNumber(row.scene->id)));
-    object.Add("reads_as", row.readsAs != nullptr ? JsonTree::String(NameOf(*row.readsAs))
-                                                  : JsonTree::Null());
+    object.Add("reads_as",
+               row.readsAs != nullptr ? JsonTree::String(NameOf(*row.readsAs)) : JsonTree::Null());
     object.Add("result", JsonTree::Number(row.reading.code));
     if (row.reading.code == 0) {
         object.Add("value", JsonTree::String(WithoutTrailingNewline(row.reading.text)));

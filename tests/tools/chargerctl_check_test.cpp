@@ -232,8 +232,9 @@ TEST_F(CheckTest, FailOnNamesTheLowestSeverityThatFails) {
         int status;
     };
     const Case cases[] = {
-        {warning, "info", 10}, {warning, "warning", 10}, {warning, "error", 0}, {warning, "never", 0},
-        {info, "info", 10},    {info, "warning", 0},    {clean, "info", 0},
+        {warning, "info", 10}, {warning, "warning", 10}, {warning, "error", 0},
+        {warning, "never", 0}, {info, "info", 10},       {info, "warning", 0},
+        {clean, "info", 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.root + " " + c.level);

@@ -190,9 +190,9 @@ TEST_F(ChargerctlTest, EachCommandsHelpListsItsOwnExitStatuses) {
 }
 
 TEST_F(ChargerctlTest, HelpForEveryCommand) {
-    for (std::string command : {"", "get", "set", "dump", "status", "watch", "check", "capture",
-                                "record", "replay", "compare", "report", "scenes", "nodes",
-                                "plot"}) {
+    for (std::string command :
+         {"", "get", "set", "dump", "status", "watch", "check", "capture", "record", "replay",
+          "compare", "report", "scenes", "nodes", "plot"}) {
         SCOPED_TRACE(command);
         std::vector<std::string> args = {"--help"};
         if (!command.empty()) args.insert(args.begin(), command);
