@@ -388,8 +388,8 @@ int RunReplay(const Invocation &inv) {
 }
 
 int RunCompare(const Invocation &inv) {
-    return CompareDirs(std::vector<std::string>(inv.operands.begin(), inv.operands.end()),
-                       inv.json);
+    return CompareDirs(std::vector<std::string>(inv.operands.begin(), inv.operands.end()), inv.json,
+                       inv.compact);
 }
 
 int RunReport(const Invocation &inv) {

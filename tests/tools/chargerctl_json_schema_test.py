@@ -2,8 +2,9 @@
 """Every JSON output of chargerctl validated against its schema in
 docs/schemas with Debian's python3-jsonschema: on the simulated phone and
 fold, on a phone whose nodes fail (each failed value null with its error),
-on check's fixtures with findings, and the capture manifests. The schemas are
-strict: a document with a key they do not name fails.
+on check's fixtures with findings, the capture manifests, and sessions of the
+simulated phone (session.json, check DIR, compare), with failing nodes too.
+The schemas are strict: a document with a key they do not name fails.
 
 Usage: chargerctl_json_schema_test.py SCHEMAS PHONE FOLD [LAUNCHER...] CHARGERCTL
 """
@@ -35,7 +36,8 @@ class JsonSchemaTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.validators = {name: load_schema(name) for name in
-                          ("dump", "watch", "status", "nodes", "scenes", "check", "capture")}
+                          ("dump", "watch", "status", "nodes", "scenes", "check", "capture",
+                           "session", "compare")}
 
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="chargerctl-schema-")
@@ -152,6 +154,68 @@ class JsonSchemaTest(unittest.TestCase):
         stand_ins = [i for i in manifest_of(self.dir, "phone")["items"] if "stand_in" in i]
         self.assertEqual(len(stand_ins), 1)
 
+    def record(self, root, name, count=4):
+        out = os.path.join(self.dir, name)
+        self.run_tool("--root", root, "record", out, "--interval", "0.05", "--count", str(count))
+        with open(os.path.join(out, "session.json")) as f:
+            return out, self.valid("session", f.read())
+
+    def valid_compare(self, *args):
+        """compare --json and --compact of the DIRs, each value beside its error."""
+        pretty = self.run_tool("compare", *args, "--json")
+        compact = self.run_tool("compare", *args, "--json", "--compact")
+        self.assertEqual(compact.count("\n"), 1)
+        self.assertEqual(json.loads(compact), json.loads(pretty))
+        document = self.valid("compare", pretty)
+        rows = [row for key in ("figures", "not_read", "scenes", "nodes")
+                for row in (document.get(key) or [])]
+        for row in rows:
+            self.assertEqual(len(row["values"]), len(args), row)
+            self.assertEqual(len(row["errors"]), len(args), row)
+            for value, error in zip(row["values"], row["errors"]):
+                if value is None:
+                    self.assertIsInstance(error, dict, row)
+                elif "item" not in row:
+                    self.assertIsNone(error, row)
+        return document
+
+    def test_sessions(self):
+        phone_session, manifest = self.record(self.phone, "session-phone")
+        self.assertEqual(manifest["samples"], 4)
+        fold_session, _ = self.record(self.fold, "session-fold")
+        # Nodes that fail on the phone: a missing level, a temperature that
+        # stands as a directory, no current.
+        os.remove(os.path.join(self.phone, BATTERY, "capacity"))
+        os.remove(os.path.join(self.phone, BATTERY, "temp"))
+        os.mkdir(os.path.join(self.phone, BATTERY, "temp"))
+        os.remove(os.path.join(self.phone, BATTERY, "current_now"))
+        failing, manifest = self.record(self.phone, "session-failing")
+        not_read = {(i["kind"], i.get("path", i.get("scene"))): i for i in manifest["not_read"]}
+        node = not_read[("node", "/" + BATTERY + "/capacity")]
+        self.assertEqual(node["error"]["code"], "missing")
+        self.assertEqual(node["samples"], 4)
+        self.assertNotEqual(not_read[("scene", "capacity")]["error"]["code"], 0)
+        for session in (phone_session, fold_session, failing):
+            with self.subTest(check=os.path.basename(session)):
+                document = self.valid("check", self.run_tool("check", session, "--json",
+                                                             statuses=(0, 10)))
+                self.assertEqual(document["session"]["samples"], 4)
+                self.valid("check", self.run_tool("check", session, "--json", "--compact",
+                                                  statuses=(0, 10)))
+        failed = self.valid("check", self.run_tool("check", failing, "--json", statuses=(10,)))
+        self.assertIn("node-missing", {f["rule"] for f in failed["findings"]})
+        sessions = self.valid_compare(phone_session, failing)
+        self.assertEqual(sessions["kind"], "sessions")
+        start = next(r for r in sessions["figures"] if r["figure"] == "start_level_percent")
+        self.assertEqual(start["values"][0], 87)
+        self.assertIsNone(start["values"][1])
+        self.assertIsInstance(start["errors"][1]["code"], str)
+        out = os.path.join(self.dir, "capture-failing")
+        self.run_tool("--root", self.phone, "capture", out)
+        captures = self.valid_compare(phone_session, out, fold_session)
+        self.assertEqual(captures["kind"], "captures")
+        self.assertTrue(any(r["values"][1] is None for r in captures["nodes"]), captures)
+
     def test_the_schemas_refuse_what_they_do_not_name(self):
         # A check that could not fail would prove nothing: each schema refuses
         # a camelCase key, a missing schema_version and a failed value without
@@ -178,6 +242,30 @@ class JsonSchemaTest(unittest.TestCase):
         s = copy.deepcopy(status)
         del s["battery"]["current_direction"]
         bad.append(("status", s))
+        session_out, manifest = self.record(self.phone, "session-refused", count=2)
+        m = copy.deepcopy(manifest)
+        m["intervalS"] = m.pop("interval_s")
+        bad.append(("session", m))
+        m = copy.deepcopy(manifest)
+        del m["schema_version"]
+        bad.append(("session", m))
+        m = copy.deepcopy(manifest)
+        m["not_read"][0]["error"] = None
+        bad.append(("session", m))
+        compared = json.loads(self.run_tool("compare", session_out, session_out, "--json"))
+        c = copy.deepcopy(compared)
+        c["figures"][0]["notRead"] = []
+        bad.append(("compare", c))
+        c = copy.deepcopy(compared)
+        c["kind"] = "captures"
+        bad.append(("compare", c))
+        c = copy.deepcopy(compared)
+        c["figures"][0]["errors"][0] = "missing"
+        bad.append(("compare", c))
+        checked = json.loads(self.run_tool("check", session_out, "--json"))
+        k = copy.deepcopy(checked)
+        del k["session"]
+        bad.append(("check", k))
         for schema, document in bad:
             with self.subTest(schema=schema, document=json.dumps(document)[:200]):
                 self.assertFalse(self.validators[schema].is_valid(document))
