@@ -2,10 +2,12 @@
 """chargerctl ended by SIGINT or SIGTERM dies by the signal, as a shell and
 Python's subprocess expect: a bash loop around watch stops at the first
 Ctrl-C sent to its process group, and subprocess reports a negative return
-code.
+code; record and replay, which stop between two samples, die by it too once
+the session or the replay's root is whole.
 
 Usage: chargerctl_signals_test.py PHONE_ROOT [LAUNCHER...] CHARGERCTL
 """
+import json
 import os
 import shlex
 import shutil
@@ -13,6 +15,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 PHONE = ""
@@ -82,6 +85,46 @@ class SignalTest(unittest.TestCase):
                 self.assertEqual(child.returncode, -sig, err)
                 self.assertEqual(err, b"")
                 self.assertTrue(out == b"" or out.endswith(b"\n"), "whole lines only")
+
+    def test_record_and_replay_die_by_the_signal_after_their_cleanup(self):
+        for sig in (signal.SIGINT, signal.SIGTERM):
+            with self.subTest(signal=sig.name):
+                session = os.path.join(self.dir, "session-" + sig.name)
+                record = subprocess.Popen(
+                    COMMAND + ["--root", self.root, "record", session, "--interval", "0.05"],
+                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL)
+                try:
+                    for line in record.stdout:
+                        if line.startswith(b"record: a sample every"):
+                            break
+                    time.sleep(0.3)  # a few samples, so that the replay has a wait to cut
+                    record.send_signal(sig)
+                    out, err = record.communicate(timeout=10)
+                finally:
+                    if record.poll() is None:
+                        record.kill()
+                        record.communicate()
+                self.assertEqual(record.returncode, -sig, err)
+                self.assertIn(b"ended by signal\n", out)
+                with open(os.path.join(session, "session.json")) as f:
+                    self.assertEqual(json.load(f)["ended_by"], "signal")
+
+                root = os.path.join(self.dir, "replayed-" + sig.name)
+                replay = subprocess.Popen(
+                    COMMAND + ["replay", session, "--into", root, "--speed", "0.01"],
+                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL)
+                try:
+                    first = replay.stdout.readline()
+                    self.assertTrue(first.startswith(b"replay: " + root.encode()), first)
+                    replay.send_signal(sig)
+                    out, err = replay.communicate(timeout=10)
+                finally:
+                    if replay.poll() is None:
+                        replay.kill()
+                        replay.communicate()
+                self.assertEqual(replay.returncode, -sig, err)
+                self.assertIn(b"replay: stopped by a signal; " + root.encode() + b" is at sample ",
+                              out)
 
     def test_an_exit_status_stays_an_exit_status(self):
         # Only the stop signals die by a signal: a run that ends by itself
