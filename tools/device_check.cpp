@@ -312,7 +312,10 @@ void CheckSessionLog(const SessionLog &log, CheckReport &report) {
     SignConvention convention = report.convention;
     for (const SessionSample &sample : log.samples) {
         const std::map<std::string, NodeState> before = state;
-        for (const NodeChange &change : sample.changes) state[change.path] = change.state;
+        // Only the battery's files count, so the state copied per sample stays small.
+        for (const NodeChange &change : sample.changes) {
+            if (change.path.starts_with(kFolder)) state[change.path] = change.state;
+        }
         if (convention == SignConvention::kUnknown) {
             const std::optional<std::string> word = HeldText(state, kStatus);
             const std::optional<long long> current = HeldNumber(state, kCurrent);
