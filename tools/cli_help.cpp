@@ -49,7 +49,8 @@ constexpr ExitRow kExitRows[] = {
     {"6", "@device", "the state-of-health service could not be registered (--soh-service)"},
     {"7", "plot", "the input cannot be read or is not watch --csv output"},
     {"7", "watch", "--svg: the samples cannot be charted"},
-    {"7", "check replay compare report",
+    {"7", "check", "a DIR that is no finished session, or whose files are damaged"},
+    {"7", "replay compare report",
      "a DIR that is no finished session or capture, or whose files are damaged (nothing was "
      "written)"},
     {"8", "capture record",
