@@ -11,11 +11,12 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <system_error>
+
+#include "sim/world/device_root.h"
 
 inline std::filesystem::path BenchTempDir() {
     std::error_code ec;
@@ -29,46 +30,39 @@ struct BenchFile {
     std::string_view bytes;
 };
 
-// A device root in a fresh folder holding the given files, removed when the
-// object goes. Several benchmarks of one program may each have their own, so
-// a benchmark points the library at its root with Use() before it runs;
-// Use() also discards the library's log lines.
+// A device root in a fresh folder holding the given files (the simulated
+// world's root builder), removed when the object goes. Several benchmarks of
+// one program may each have their own, so a benchmark points the library at
+// its root with Use() before it runs; Use() also discards the library's log
+// lines.
 class BenchRoot {
   public:
     BenchRoot(const char *tag, std::initializer_list<BenchFile> files) {
-        std::string tmpl = (BenchTempDir() / (std::string(tag) + "-XXXXXX")).string();
-        if (mkdtemp(tmpl.data()) == nullptr) {
+        if (!root_.Create(tag, BenchTempDir())) {
             std::perror("mkdtemp");
             std::exit(1);
         }
-        root_ = tmpl;
         for (const BenchFile &file : files) {
-            const std::filesystem::path node = Node(file.path);
-            std::filesystem::create_directories(node.parent_path());
-            std::ofstream(node, std::ios::binary)
-                .write(file.bytes.data(), static_cast<std::streamsize>(file.bytes.size()));
+            if (!root_.WriteNode(file.path, file.bytes)) {
+                std::fprintf(stderr, "cannot write %s\n", Node(file.path).c_str());
+                std::exit(1);
+            }
         }
     }
-    ~BenchRoot() {
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
-    }
-    BenchRoot(const BenchRoot &) = delete;
-    BenchRoot &operator=(const BenchRoot &) = delete;
 
-    const std::string &Path() const { return root_; }
+    const std::string &Path() const { return root_.Path(); }
     // Where the device path lies below this root.
-    std::string Node(const char *devicePath) const { return root_ + devicePath; }
+    std::string Node(const char *devicePath) const { return root_.HostPath(devicePath); }
 
     void Use() const {
-        setenv("CHARGER_DEVICE_ROOT", root_.c_str(), 1);
+        root_.Use();
         __android_log_set_logger(Discard);
     }
 
   private:
     static void Discard(const __android_log_message *) {}
 
-    std::string root_;
+    sim_world::DeviceRoot root_;
 };
 
 // What the library's host seam does to open a node below a device root, so

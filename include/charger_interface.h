@@ -24,6 +24,14 @@
 extern "C" {
 #endif
 
+/* The library's version, major.minor.patch: the major number is the SONAME's
+ * (lib_charger_interface.so.1); a minor release only adds to the interface.
+ * This is the project's one version source: the build, the packages and
+ * chargerctl --version take it from here. */
+#define CHARGER_INTERFACE_VERSION_MAJOR 1
+#define CHARGER_INTERFACE_VERSION_MINOR 0
+#define CHARGER_INTERFACE_VERSION_PATCH 0
+
 /* Everything declared here is exported; the rest of the library is hidden. */
 #pragma GCC visibility push(default)
 

@@ -33,7 +33,9 @@
 #include "charger_interface.h"
 #include "charger_version.h"
 #include "json_value.h"
+#include "node_policy.h"
 #include "sample_pacer.h"
+#include "session_folder.h"
 #include "soh_service.h"
 #include "text_forms.h"
 
@@ -120,6 +122,8 @@ struct Item {
     std::string file;   // below DIR: what holds the item, or its stand-in
     size_t size = 0;
     bool standIn = false;
+    // A node's real path on the device (every link followed), where it exists.
+    std::string resolvedPath;
 };
 
 // The records the library reads, with their sizes.
@@ -353,19 +357,6 @@ class CaptureFolder {
         return ok;
     }
 
-    static bool WriteAll(int fd, std::string_view bytes) {
-        while (!bytes.empty()) {
-            const ssize_t n = write(fd, bytes.data(), bytes.size());
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                if (n == 0) errno = EIO;
-                return false;
-            }
-            bytes.remove_prefix(static_cast<size_t>(n));
-        }
-        return true;
-    }
-
     bool Fail(const std::string &relative, int error) const {
         std::fprintf(stderr, "chargerctl: cannot write '%s/%s': %s\n", dir_.c_str(),
                      relative.c_str(), std::strerror(error));
@@ -413,65 +404,9 @@ int PrepareDir(const std::string &dir, const std::optional<std::string> &root) {
             return -1;
         }
     }
-    struct stat st {};
-    if (lstat(dir.c_str(), &st) != 0) {
-        if (errno != ENOENT) {
-            RefuseDir(dir, std::string("cannot be read: ") + std::strerror(errno));
-            return -1;
-        }
-        if (mkdir(dir.c_str(), 0755) != 0) {
-            RefuseDir(dir, std::string("cannot be made: ") + std::strerror(errno));
-            return -1;
-        }
-    } else if (S_ISLNK(st.st_mode)) {
-        RefuseDir(dir, "is a symbolic link: name the directory itself");
-        return -1;
-    } else if (!S_ISDIR(st.st_mode)) {
-        RefuseDir(dir, "exists and is not a directory");
-        return -1;
-    }
-    // Whatever stood at dir a moment ago, from here on only this folder counts.
-    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0 || fstat(fd, &st) != 0) {
-        RefuseDir(dir, std::string("cannot be read: ") + std::strerror(errno));
-        if (fd >= 0) close(fd);
-        return -1;
-    }
-    char why[96] = {};
-    if (st.st_uid != geteuid()) {
-        std::snprintf(why, sizeof(why), "is owned by another user (uid %u, not %u)",
-                      static_cast<unsigned>(st.st_uid), static_cast<unsigned>(geteuid()));
-    } else if ((st.st_mode & S_IWOTH) != 0 && (st.st_mode & S_ISVTX) == 0) {
-        std::snprintf(why, sizeof(why),
-                      "may be written by other users and has no sticky bit (mode %04o)",
-                      static_cast<unsigned>(st.st_mode & 07777));
-    }
-    if (why[0] != '\0') {
-        RefuseDir(dir, why);
-        close(fd);
-        return -1;
-    }
-    const int listing = dup(fd);
-    DIR *folder = listing >= 0 ? fdopendir(listing) : nullptr;
-    if (folder == nullptr) {
-        RefuseDir(dir, std::string("cannot be read: ") + std::strerror(errno));
-        if (listing >= 0) close(listing);
-        close(fd);
-        return -1;
-    }
-    bool empty = true;
-    while (const dirent *entry = readdir(folder)) {
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
-            empty = false;
-            break;
-        }
-    }
-    closedir(folder);
-    if (!empty) {
-        RefuseDir(dir, "exists and is not empty");
-        close(fd);
-        return -1;
-    }
+    std::string why;
+    const int fd = OpenEmptyFolder(dir, why);
+    if (fd < 0) RefuseDir(dir, why);
     return fd;
 }
 
@@ -513,6 +448,9 @@ bool CaptureNodes(const CaptureFolder &out, Progress &progress, std::vector<Item
     for (const kv::NodeRow &row : kv::kNodeRows) {
         if (!kv::Readable(row.direction)) continue;
         Item item(ItemKind::kNode, row.path);
+        bool exists = false;
+        std::string real = ResolveBelowRoot(SourceRoot().value_or("/"), row.path, &exists);
+        if (exists) item.resolvedPath = std::move(real);
         NodeRead read = ReadNode(row.path);
         const std::string file = std::string(row.path).substr(1);
         if (read.reason == Reason::kNone) {
@@ -617,6 +555,9 @@ std::string ItemJson(const Item &item) {
     const KindForm &form = kKindForms[static_cast<size_t>(item.kind)];
     std::string json = "{\"kind\": " + JsonString(form.word) + ", \"" + form.subjectKey +
                        "\": " + (form.numeric ? item.subject : JsonString(item.subject));
+    if (!item.resolvedPath.empty()) {
+        json += ", \"resolved_path\": " + JsonString(item.resolvedPath);
+    }
     if (item.reason == Reason::kNone) {
         json += ", \"captured\": true, \"file\": " + JsonString(item.file) +
                 ", \"size\": " + std::to_string(item.size);

@@ -1,5 +1,14 @@
-// The project's version, in one place: CMakeLists.txt reads it for the
-// project and the package files, and chargerctl --version prints it.
+// The project's version as text ("1.0.0"), made from the version numbers of
+// the public header, the one place they are kept (CMakeLists.txt reads them
+// there too).
 #pragma once
 
-#define CHARGER_VERSION "1.0.0"
+#include "charger_interface.h"
+
+#define CHARGER_VERSION_TEXT_(x) #x
+#define CHARGER_VERSION_TEXT(x) CHARGER_VERSION_TEXT_(x)
+#define CHARGER_VERSION_MAJOR_TEXT CHARGER_VERSION_TEXT(CHARGER_INTERFACE_VERSION_MAJOR)
+#define CHARGER_VERSION_MINOR_TEXT CHARGER_VERSION_TEXT(CHARGER_INTERFACE_VERSION_MINOR)
+#define CHARGER_VERSION_PATCH_TEXT CHARGER_VERSION_TEXT(CHARGER_INTERFACE_VERSION_PATCH)
+#define CHARGER_VERSION \
+    CHARGER_VERSION_MAJOR_TEXT "." CHARGER_VERSION_MINOR_TEXT "." CHARGER_VERSION_PATCH_TEXT

@@ -44,7 +44,7 @@ _chargerctl() {
                 COMPREPLY=($(compgen -f -- "$cur"))
                 return
                 ;;
-            --interval | --count | --duration | --max-size | --speed)
+            --interval | --count | --duration | --max-size | --speed | --domain)
                 return
                 ;;
             --fail-on)
@@ -61,7 +61,7 @@ _chargerctl() {
         if ((!ended)); then
             case $word in
                 --root | --interval | --count | --svg | --output | -o | --duration | --max-size | \
-                    --into | --speed | --fail-on)
+                    --into | --speed | --domain | --fail-on)
                     [[ ${COMP_WORDS[i + 1]} == "=" ]] && ((i++))
                     ((i++))
                     continue
@@ -88,7 +88,8 @@ _chargerctl() {
                 ;;
         esac
         case $command in
-            get | dump | status | nodes | scenes | compare) options+=" --json --compact" ;;
+            get | dump | status | scenes | compare) options+=" --json --compact" ;;
+            nodes) options+=" --json --compact --sepolicy --domain --init-rc --root" ;;
             watch) options+=" --json --compact --csv --interval --count --svg" ;;
             check) options+=" --json --compact --fail-on" ;;
             record) options+=" --interval --count --duration --max-size" ;;

@@ -9,6 +9,7 @@
 #include "cli_help.h"
 #include "cli_output.h"
 #include "commands.h"
+#include "node_policy.h"
 
 namespace chargerctl {
 namespace {
@@ -110,6 +111,9 @@ enum LongOnly : int {
     kOptInto,
     kOptSpeed,
     kOptLoop,
+    kOptSepolicy,
+    kOptDomain,
+    kOptInitRc,
 };
 
 constexpr option kLongOptions[] = {
@@ -132,6 +136,9 @@ constexpr option kLongOptions[] = {
     {"into", required_argument, nullptr, kOptInto},
     {"speed", required_argument, nullptr, kOptSpeed},
     {"loop", no_argument, nullptr, kOptLoop},
+    {"sepolicy", no_argument, nullptr, kOptSepolicy},
+    {"domain", required_argument, nullptr, kOptDomain},
+    {"init-rc", no_argument, nullptr, kOptInitRc},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -162,6 +169,9 @@ std::string MissingValue(int option) {
         case kOptSpeed:
             return "option --speed needs a number above 0, at most 10000, with at most "
                    "three decimals";
+        case kOptDomain:
+            return "option --domain needs an SELinux domain name: a letter, then letters, digits "
+                   "or '_'";
         default:
             return "option '-" + std::string(1, static_cast<char>(option)) + "' needs a value";
     }
@@ -267,6 +277,16 @@ std::optional<std::string> ParseArguments(std::span<char *const> args, Invocatio
             case kOptLoop:
                 inv.loop = true;
                 break;
+            case kOptSepolicy:
+                inv.sepolicy = true;
+                break;
+            case kOptDomain:
+                if (!ValidSelinuxName(value)) return MissingValue(kOptDomain);
+                inv.domain = value;
+                break;
+            case kOptInitRc:
+                inv.initRc = true;
+                break;
             case ':':
                 return MissingValue(optopt);
             default: {
@@ -317,6 +337,9 @@ std::optional<std::string> CheckOperands(const Invocation &inv) {
         {inv.into.has_value(), "--into", kReplayOptions},
         {inv.speedMilli.has_value(), "--speed", kReplayOptions},
         {inv.loop, "--loop", kReplayOptions},
+        {inv.sepolicy, "--sepolicy", kPolicyOptions},
+        {inv.domain.has_value(), "--domain", kPolicyOptions},
+        {inv.initRc, "--init-rc", kPolicyOptions},
     };
     for (const OptionUse &use : uses) {
         if (use.given && (command.options & use.needs) == 0) {
@@ -328,6 +351,10 @@ std::optional<std::string> CheckOperands(const Invocation &inv) {
     if (inv.compact && !inv.json) return "option --compact applies with --json only";
     if (inv.count && inv.durationMs) return "options --count and --duration exclude each other";
     if ((command.options & kReplayOptions) && !inv.into) return "option --into ROOT is missing";
+    if (int(inv.json) + int(inv.sepolicy) + int(inv.initRc) > 1) {
+        return "options --json, --sepolicy and --init-rc exclude each other";
+    }
+    if (inv.domain && !inv.sepolicy) return "option --domain needs --sepolicy";
     if (inv.sohService && !DeviceRootOf(inv)) {
         return "option --soh-service needs a device root (--root DIR or CHARGER_DEVICE_ROOT)";
     }

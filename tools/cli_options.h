@@ -41,7 +41,8 @@ enum CommandOption : unsigned {
     kSvgOption = 1u << 6,
     kRecordOptions = 1u << 7,  // --duration, --max-size
     kReplayOptions = 1u << 8,  // --into, --speed, --loop
-    kFailOnOption = 1u << 9,   // check --fail-on
+    kPolicyOptions = 1u << 9,  // --sepolicy, --domain, --init-rc
+    kFailOnOption = 1u << 10,  // check --fail-on
 };
 
 struct Command {
@@ -84,6 +85,9 @@ struct Invocation {
     std::optional<std::string_view> into;        // replay --into
     std::optional<long long> speedMilli;         // replay --speed, times 1000
     bool loop = false;                           // replay --loop
+    bool sepolicy = false;                       // nodes --sepolicy
+    std::optional<std::string_view> domain;      // nodes --sepolicy --domain
+    bool initRc = false;                         // nodes --init-rc
     std::optional<std::string_view> failOn;      // check --fail-on
 };
 

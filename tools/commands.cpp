@@ -23,6 +23,7 @@
 #include "csv_chart.h"
 #include "device_check.h"
 #include "json_value.h"
+#include "node_policy.h"
 #include "node_probe.h"
 #include "replay.h"
 #include "report_page.h"
@@ -402,7 +403,18 @@ int RunScenes(const Invocation &inv) {
 }
 
 int RunNodes(const Invocation &inv) {
-    return Emit(inv.json ? NodesJson(inv.compact) : NodeTable()) ? kExitOk : kExitOutput;
+    if (!inv.sepolicy && !inv.initRc) {
+        return Emit(inv.json ? NodesJson(inv.compact) : NodeTable()) ? kExitOk : kExitOutput;
+    }
+    std::vector<PlacedNode> nodes;
+    std::string origin;
+    if (std::optional<std::string> error = PlaceNodes(DeviceRootOf(inv), nodes, origin)) {
+        PrintError(*error);
+        return kExitBadRoot;
+    }
+    Print(inv.initRc ? InitRcText(nodes, origin)
+                     : SepolicyText(nodes, inv.domain.value_or(kDefaultPolicyDomain), origin));
+    return kExitOk;
 }
 
 constexpr Command kCommands[] = {
@@ -573,7 +585,8 @@ constexpr Command kCommands[] = {
      "             none)}\n"
      "  --compact  with --json: the document on one line\n",
      0, 0, kJsonOption, RunScenes},
-    {"nodes", "[--json]", "list every file the library opens, with direction and scenes",
+    {"nodes", "[--json [--compact] | --sepolicy [--domain NAME] | --init-rc]",
+     "list every file the library opens, with direction and scenes",
      "Lists every file the library opens, in the order of its node list: the device\n"
      "path, the direction (read, write, read-write, or create: written, and made when it\n"
      "is missing) and the scenes whose read or write opens it; a scene read as another\n"
@@ -581,10 +594,28 @@ constexpr Command kCommands[] = {
      "is the library's own, the files a device's SELinux policy must give each caller's\n"
      "domain access to. Exit status 0.\n"
      "\n"
-     "  --json     print {\"schema_version\", \"nodes\"} instead, \"nodes\" an array of\n"
-     "             {\"path\", \"direction\", \"scenes\"}, the scenes an array of names\n"
-     "  --compact  with --json: the document on one line\n",
-     0, 0, kJsonOption, RunNodes},
+     "  --json         print {\"schema_version\", \"nodes\"} instead, \"nodes\" an array\n"
+     "                 of {\"path\", \"direction\", \"scenes\"}, the scenes an array of\n"
+     "                 names\n"
+     "  --compact      with --json: the document on one line\n"
+     "  --sepolicy     print the SELinux policy for a caller's domain instead: the types\n"
+     "                 and allow rules (DOMAIN.te), the genfs_contexts lines of the\n"
+     "                 sysfs and proc files, the file_contexts lines of /dev/dsm and of\n"
+     "                 the folder of the file the library creates, and the\n"
+     "                 property_contexts and service_contexts lines, each part under a\n"
+     "                 \"# ==== FILE ====\" banner. Files are labelled at their real\n"
+     "                 paths: each node's path is resolved on the device, below the\n"
+     "                 device root (--root), or taken from the manifest of a capture\n"
+     "                 given as the root (its \"resolved_path\"); a node that is not\n"
+     "                 there goes in its folder's real folder, and is named in a\n"
+     "                 comment. Exit status 4 for a root that is no directory or a\n"
+     "                 manifest that cannot be read.\n"
+     "  --domain NAME  the caller's domain (default chargerctl)\n"
+     "  --init-rc      print the init .rc lines for the files the library writes\n"
+     "                 instead, at their real paths as for --sepolicy: chown to system\n"
+     "                 and chmod on boot, and the folder of the file it creates made in\n"
+     "                 post-fs-data.\n",
+     0, 0, kJsonOption | kPolicyOptions, RunNodes},
     {"plot", "[FILE|-] [-o SVG]", "the chart of a watch --csv output, as SVG",
      "Reads what watch --csv wrote from FILE, or from standard input when FILE is \"-\"\n"
      "or not given, and writes its chart as SVG to standard output: a panel for each\n"

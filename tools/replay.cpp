@@ -23,40 +23,13 @@
 #include "session_folder.h"
 #include "text_forms.h"
 
+#include "sample_pacer.h"
+
 namespace chargerctl {
 
 namespace {
 
-using Clock = long long;
-
-Clock Now() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<Clock>(t.tv_sec) * 1000000000LL + t.tv_nsec;
-}
-
-sigset_t StopSignalSet() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    return set;
-}
-
-int WaitUntil(Clock due) {
-    const sigset_t stop = StopSignalSet();
-    for (;;) {
-        const Clock left = due - Now();
-        timespec wait{};
-        if (left > 0) {
-            wait.tv_sec = static_cast<time_t>(left / 1000000000LL);
-            wait.tv_nsec = static_cast<long>(left % 1000000000LL);
-        }
-        const int signal = sigtimedwait(&stop, nullptr, &wait);
-        if (signal > 0) return signal;
-        if (errno == EAGAIN && Now() >= due) return 0;
-    }
-}
+using Clock = long long;  // nanoseconds of CLOCK_MONOTONIC
 
 // The most of one file of a start state that is copied: a node is at most
 // what a capture keeps; the properties and the service's values are line files.
@@ -234,15 +207,12 @@ int ReplaySession(const std::string &dir, const std::string &rootPath, const Rep
         return kExitCaptureDir;
     }
     std::string why;
-    if (!PrepareEmptyFolder(rootPath, why)) {
+    const int rootFd = OpenEmptyFolder(rootPath, why);
+    if (rootFd < 0) {
         PrintError("replay root '" + rootPath + "' " + why);
         return kExitCaptureDir;
     }
-    std::optional<SafeFolder> root = SafeFolder::Open(rootPath, error);
-    if (!root) {
-        PrintError("cannot open '" + rootPath + "': " + error);
-        return kExitOutput;
-    }
+    std::optional<SafeFolder> root = SafeFolder::Adopt(rootFd, rootPath);
     const sigset_t stop = StopSignalSet();
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);
     auto cannotWrite = [&rootPath](const std::string &relative) {
@@ -274,13 +244,13 @@ int ReplaySession(const std::string &dir, const std::string &rootPath, const Rep
         }
     }
     now = start;
-    Clock t0 = Now();
+    Clock t0 = MonotonicNs();
     const long long speed = plan.speedMilli;
     for (unsigned long long round = 1;; ++round) {
         for (const SessionSample &s : samples) {
             const Clock due = t0 + static_cast<Clock>(static_cast<long double>(s.elapsedMs) *
                                                       1000000000.0L / speed);
-            if (const int signal = WaitUntil(due); signal != 0) {
+            if (const int signal = WaitUntilOrStopped(due); signal != 0) {
                 std::printf("replay: stopped by a signal; %s is at sample %llu\n", rootPath.c_str(),
                             s.number - 1);
                 return 128 + signal;
@@ -290,7 +260,7 @@ int ReplaySession(const std::string &dir, const std::string &rootPath, const Rep
                 now[c.path] = c.state;
             }
             std::printf("replay: sample %llu of %zu at %s s (session time %s s): %zu nodes\n",
-                        s.number, samples.size(), Seconds((Now() - t0) / 1000000).c_str(),
+                        s.number, samples.size(), Seconds((MonotonicNs() - t0) / 1000000).c_str(),
                         Seconds(s.elapsedMs).c_str(), s.changes.size());
             std::fflush(stdout);
         }
@@ -298,7 +268,7 @@ int ReplaySession(const std::string &dir, const std::string &rootPath, const Rep
         // The next round starts one interval after the last sample.
         const long long roundMs = samples.back().elapsedMs + intervalMs;
         t0 += static_cast<Clock>(static_cast<long double>(roundMs) * 1000000000.0L / speed);
-        if (const int signal = WaitUntil(t0); signal != 0) {
+        if (const int signal = WaitUntilOrStopped(t0); signal != 0) {
             std::printf("replay: stopped by a signal; %s is at sample %zu\n", rootPath.c_str(),
                         samples.size());
             return 128 + signal;

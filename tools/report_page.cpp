@@ -23,24 +23,11 @@ namespace {
 std::string Html(std::string_view bytes) {
     std::string out;
     for (char c : Utf8OrLatin1(bytes)) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&#39;";
-                break;
-            default:
-                out += (static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t') ? ' ' : c;
+        const std::string_view entity = MarkupEntity(c);
+        if (!entity.empty()) {
+            out += entity;
+        } else {
+            out += (static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t') ? ' ' : c;
         }
     }
     return out;

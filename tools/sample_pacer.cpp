@@ -1,5 +1,6 @@
 #include "sample_pacer.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -9,12 +10,6 @@ namespace {
 constexpr long long kNsPerMs = 1000000;
 constexpr long long kNsPerSecond = 1000000000;
 
-long long MonotonicNs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * kNsPerSecond + now.tv_nsec;
-}
-
 timespec Duration(long long ns) {
     timespec t{};
     t.tv_sec = static_cast<time_t>(ns / kNsPerSecond);
@@ -23,6 +18,31 @@ timespec Duration(long long ns) {
 }
 
 }  // namespace
+
+long long MonotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * kNsPerSecond + now.tv_nsec;
+}
+
+sigset_t StopSignalSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    return set;
+}
+
+int WaitUntilOrStopped(long long dueNs) {
+    const sigset_t stop = StopSignalSet();
+    for (;;) {
+        const long long left = dueNs - MonotonicNs();
+        const timespec wait = Duration(left > 0 ? left : 0);
+        const int signal = sigtimedwait(&stop, nullptr, &wait);
+        if (signal > 0) return signal;
+        if (errno == EAGAIN && MonotonicNs() >= dueNs) return 0;
+    }
+}
 
 SamplePacer::SamplePacer(long long intervalMs)
     : intervalNs_(intervalMs * kNsPerMs), startNs_(MonotonicNs()), nextNs_(startNs_) {}

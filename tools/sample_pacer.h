@@ -1,7 +1,8 @@
-// The pace of chargerctl watch: samples at fixed instants of the monotonic
-// clock.
+// The pace of chargerctl watch, record and replay: samples at fixed instants
+// of the monotonic clock.
 #pragma once
 
+#include <signal.h>
 #include <time.h>
 
 #include <string>
@@ -27,6 +28,17 @@ class SamplePacer {
     long long startNs_;
     long long nextNs_;
 };
+
+// Nanoseconds of the monotonic clock.
+long long MonotonicNs();
+
+// SIGINT and SIGTERM, the signals that stop a command.
+sigset_t StopSignalSet();
+
+// Waits until the monotonic time dueNs, or until a stop signal (held blocked
+// by the caller) is pending, which it takes: the signal's number, or 0 at
+// the time due.
+int WaitUntilOrStopped(long long dueNs);
 
 // The local time now in RFC 3339 form with milliseconds:
 // "2025-01-31T14:05:09.250+01:00".

@@ -32,37 +32,6 @@ namespace fs = std::filesystem;
 
 using Clock = long long;  // nanoseconds of CLOCK_MONOTONIC
 
-Clock Now() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<Clock>(t.tv_sec) * 1000000000LL + t.tv_nsec;
-}
-
-sigset_t StopSignalSet() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    return set;
-}
-
-// Waits until the monotonic time due, or until a stop signal is pending; the
-// signal's number, or 0 at the time due.
-int WaitUntil(Clock due) {
-    const sigset_t stop = StopSignalSet();
-    for (;;) {
-        const Clock left = due - Now();
-        timespec wait{};
-        if (left > 0) {
-            wait.tv_sec = static_cast<time_t>(left / 1000000000LL);
-            wait.tv_nsec = static_cast<long>(left % 1000000000LL);
-        }
-        const int signal = sigtimedwait(&stop, nullptr, &wait);
-        if (signal > 0) return signal;
-        if (errno == EAGAIN && Now() >= due) return 0;
-    }
-}
-
 std::string SizeText(double bytes) {
     const char *units[] = {"bytes", "KiB", "MiB", "GiB", "TiB"};
     size_t u = 0;
@@ -382,7 +351,7 @@ int RecordSession(const std::string &dir, const RecordPlan &plan) {
         manifest += sizeLine + std::to_string(total) + ",\n" + tail;
         return Manifest{std::move(manifest), total, perSample, perHour};
     };
-    const Clock t0 = Now();
+    const Clock t0 = MonotonicNs();
     int signal = 0;
     bool sizeLimit = false;
     unsigned long long samples = 0;
@@ -393,11 +362,11 @@ int RecordSession(const std::string &dir, const RecordPlan &plan) {
         sigset_t pending;
         sigpending(&pending);
         if (sigismember(&pending, SIGINT) || sigismember(&pending, SIGTERM)) {
-            signal = WaitUntil(0);
+            signal = WaitUntilOrStopped(0);
             break;
         }
         const std::string time = LocalTimestamp();
-        const long long elapsedMs = number == 1 ? 0 : (Now() - t0) / 1000000;
+        const long long elapsedMs = number == 1 ? 0 : (MonotonicNs() - t0) / 1000000;
         readings = ReadScenes(plan.scenes);
         std::string chunk =
             "sample " + std::to_string(number) + " " + std::to_string(elapsedMs) + "\n";
@@ -446,7 +415,7 @@ int RecordSession(const std::string &dir, const RecordPlan &plan) {
         if (plan.count && number >= *plan.count) break;
         const long long nextMs = static_cast<long long>(number) * plan.intervalMs;
         if (plan.durationMs && nextMs > *plan.durationMs) break;
-        signal = WaitUntil(t0 + nextMs * 1000000LL);
+        signal = WaitUntilOrStopped(t0 + nextMs * 1000000LL);
         if (signal != 0) break;
     }
     if (plan.progress && samples > 0) std::fputc('\n', stderr);

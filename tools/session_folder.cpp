@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -225,27 +226,52 @@ SafeFolder::Entry SafeFolder::Look(std::string_view relative, std::string *bytes
     return entry;
 }
 
-bool PrepareEmptyFolder(const std::string &path, std::string &why) {
+int OpenEmptyFolder(const std::string &path, std::string &why) {
     struct stat st {};
     if (lstat(path.c_str(), &st) != 0) {
         if (errno != ENOENT) {
             why = std::string("cannot be read: ") + std::strerror(errno);
-            return false;
+            return -1;
         }
         if (mkdir(path.c_str(), 0755) != 0) {
             why = std::string("cannot be made: ") + std::strerror(errno);
-            return false;
+            return -1;
         }
-        return true;
+    } else if (S_ISLNK(st.st_mode)) {
+        why = "is a symbolic link: name the directory itself";
+        return -1;
+    } else if (!S_ISDIR(st.st_mode)) {
+        why = "exists and is not a directory";
+        return -1;
     }
-    if (!S_ISDIR(st.st_mode)) {
-        why = S_ISLNK(st.st_mode) ? "is a link" : "exists and is not a directory";
-        return false;
+    // Whatever stood at path a moment ago, from here on only this folder counts.
+    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 || fstat(fd, &st) != 0) {
+        why = std::string("cannot be read: ") + std::strerror(errno);
+        if (fd >= 0) close(fd);
+        return -1;
     }
-    DIR *folder = opendir(path.c_str());
+    char refused[96] = {};
+    if (st.st_uid != geteuid()) {
+        std::snprintf(refused, sizeof(refused), "is owned by another user (uid %u, not %u)",
+                      static_cast<unsigned>(st.st_uid), static_cast<unsigned>(geteuid()));
+    } else if ((st.st_mode & S_IWOTH) != 0 && (st.st_mode & S_ISVTX) == 0) {
+        std::snprintf(refused, sizeof(refused),
+                      "may be written by other users and has no sticky bit (mode %04o)",
+                      static_cast<unsigned>(st.st_mode & 07777));
+    }
+    if (refused[0] != '\0') {
+        why = refused;
+        close(fd);
+        return -1;
+    }
+    const int listing = dup(fd);
+    DIR *folder = listing >= 0 ? fdopendir(listing) : nullptr;
     if (folder == nullptr) {
         why = std::string("cannot be read: ") + std::strerror(errno);
-        return false;
+        if (listing >= 0) close(listing);
+        close(fd);
+        return -1;
     }
     bool empty = true;
     while (const dirent *entry = readdir(folder)) {
@@ -255,8 +281,12 @@ bool PrepareEmptyFolder(const std::string &path, std::string &why) {
         }
     }
     closedir(folder);
-    if (!empty) why = "exists and is not empty";
-    return empty;
+    if (!empty) {
+        why = "exists and is not empty";
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 bool PathWithin(const std::string &path, const std::string &folder) {

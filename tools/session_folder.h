@@ -23,6 +23,8 @@ class SafeFolder {
     // Opens path as a directory; a link at path is refused. Empty on failure,
     // with the system's message in error.
     static std::optional<SafeFolder> Open(const std::string &path, std::string &error);
+    // Takes over fd, a folder's descriptor (OpenEmptyFolder's).
+    static SafeFolder Adopt(int fd, std::string path) { return SafeFolder(fd, std::move(path)); }
 
     SafeFolder(SafeFolder &&other) noexcept;
     SafeFolder &operator=(SafeFolder &&) = delete;
@@ -59,10 +61,12 @@ class SafeFolder {
     std::string path_;
 };
 
-// A folder that the user names for new contents: made when it does not
-// exist (its parent must), else it must be an empty folder. False with the
-// reason ("exists and is not empty", ...) in why.
-bool PrepareEmptyFolder(const std::string &path, std::string &why);
+// A folder that the user names for new contents (capture's and record's DIR,
+// replay's ROOT), opened: made when it does not exist (its parent must), else
+// it must be an empty folder. A link, a folder owned by another user and one
+// that other users may write without the sticky bit are refused. The
+// descriptor, or -1 with the reason ("exists and is not empty", ...) in why.
+int OpenEmptyFolder(const std::string &path, std::string &why);
 
 // Whether path lies in folder (both made absolute, links of existing parts
 // resolved).

@@ -144,6 +144,23 @@ std::string TableCell(std::string_view bytes) {
     return out;
 }
 
+std::string_view MarkupEntity(char c) {
+    switch (c) {
+        case '&':
+            return "&amp;";
+        case '<':
+            return "&lt;";
+        case '>':
+            return "&gt;";
+        case '"':
+            return "&quot;";
+        case '\'':
+            return "&#39;";
+        default:
+            return {};
+    }
+}
+
 std::string Utf8OrLatin1(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());

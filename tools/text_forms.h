@@ -20,6 +20,11 @@ std::string TableCell(std::string_view bytes);
 // part of one becomes the character U+00HH (its Latin-1 reading).
 std::string Utf8OrLatin1(std::string_view bytes);
 
+// The entity that stands for c in XML and HTML text and attribute values
+// ("&amp;", "&lt;", "&gt;", "&quot;", "&#39;"), or empty for a character
+// that stands for itself.
+std::string_view MarkupEntity(char c);
+
 // A quoted JSON string in ASCII for any bytes, read as Utf8OrLatin1 reads them:
 // \" and \\, \b \f \n \r \t, and \uXXXX (lower-case hex) for every other
 // control character, for DEL and for each character above U+007F; a character

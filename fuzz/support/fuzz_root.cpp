@@ -1,4 +1,5 @@
-// The fuzzers' device roots, file-system guard, service and sleep stand-ins.
+// The fuzzers' device roots (copies of the phone made by the simulated
+// world's root builder), file-system guard, service and sleep stand-ins.
 // The guard replaces the C library's file functions in the fuzz program
 // (which exports them, so the platform stand-ins' calls land here too) and
 // goes on with the raw system calls.
@@ -15,20 +16,16 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 
 #include <android/log.h>
-#include <binder/Binder.h>
-#include <binder/IServiceManager.h>
-#include <binder/Parcel.h>
-#include <utils/String16.h>
-#include <utils/String8.h>
 
 #include "catalog/nodes.h"
+#include "catalog/sources.h"
 #include "charger_interface.h"
+#include "sim/world/device_root.h"
+#include "sim/world/soh_service.h"
 
 namespace fuzz_root {
 namespace {
@@ -37,11 +34,10 @@ namespace fs = std::filesystem;
 
 // The two copies and their files as staged, by path relative to the copy.
 struct Copy {
-    std::string root;
+    sim_world::DeviceRoot root;
     std::map<std::string, std::string> files;
 };
 Copy gCopies[2];  // [0] service stopped, [1] running
-std::string gFolder;
 
 // The copy of the call that runs, or null between calls; the paths changed.
 const Copy *gActive = nullptr;
@@ -50,59 +46,15 @@ std::set<std::string> gChanged;
 // process-wide state, then writes the charge-path switch.
 bool gMayBeInHiz = false;
 
-// The service's answer for the call that runs.
-std::optional<std::string> gReply;
-bool gFailTransaction = false;
+// The state-of-health service, answering as the input of the call says.
+android::sp<sim_world::SohService> gService;
 
-class FuzzSohService : public android::BBinder {
-  protected:
-    android::status_t onTransact(uint32_t code, const android::Parcel &data, android::Parcel *reply,
-                                 uint32_t) override {
-        android::String8 scene;
-        if (data.readString8(&scene) != android::OK) return android::BAD_VALUE;
-        if (gFailTransaction) return android::UNKNOWN_ERROR;
-        if (code == 1 && reply != nullptr && gReply)
-            reply->writeString8(android::String8(gReply->data(), gReply->size()));
-        return android::OK;
+void Stage(Copy *copy, const char *tag, bool running) {
+    Require(copy->root.Create(tag) && copy->root.CopyPhone());
+    if (running) Require(copy->root.SetProperty(kv::kSohServiceProperty, kv::kSohRunning));
+    for (const fs::directory_entry &e : fs::recursive_directory_iterator(copy->root.Path())) {
+        if (e.is_regular_file()) copy->files[e.path().string()] = sim_world::ReadHostFile(e.path());
     }
-};
-
-std::string ReadFile(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// The phone the copies are made from: the CMake build names the root it
-// stages; a fuzzer built from Android.bp ships the phone as its data, which
-// is installed beside the program as data/sim/phone.
-fs::path PhoneRoot() {
-#ifdef SIM_PHONE_ROOT
-    return SIM_PHONE_ROOT;
-#else
-    std::error_code ec;
-    const fs::path program = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) {
-        fprintf(stderr, "fuzz_root: cannot read /proc/self/exe: %s\n", ec.message().c_str());
-        abort();
-    }
-    return program.parent_path() / "data" / "sim" / "phone";
-#endif
-}
-
-void Stage(Copy *copy, const fs::path &phone, const std::string &root, bool running) {
-    copy->root = root;
-    fs::copy(phone, root, fs::copy_options::recursive);
-    if (running) std::ofstream(root + "/properties", std::ios::app) << "vendor.soh_service=start\n";
-    for (const fs::directory_entry &e : fs::recursive_directory_iterator(root)) {
-        if (e.is_regular_file()) copy->files[e.path().string()] = ReadFile(e.path());
-    }
-}
-
-void RemoveFolder() {
-    std::error_code ec;
-    if (!gFolder.empty()) fs::remove_all(gFolder, ec);
 }
 
 int RawOpen(const char *path, int flags, mode_t mode) {
@@ -126,7 +78,7 @@ std::string PathAt(int dir, const char *name) {
 // (A thermal reason without a reason file is written to the empty path.)
 void Changing(const std::string &path) {
     if (gActive == nullptr || path.empty()) return;
-    const std::string &root = gActive->root;
+    const std::string &root = gActive->root.Path();
     Require(path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
             path[root.size()] == '/' && path.find("/..") == std::string::npos);
     gChanged.insert(path);
@@ -155,32 +107,24 @@ std::string Input::Rest() {
 }
 
 void SetUp() {
-    const fs::path phone = PhoneRoot();
-    std::error_code ec;
-    if (!fs::is_regular_file(phone / "properties", ec)) {
-        fprintf(stderr, "fuzz_root: no simulated phone at %s\n", phone.c_str());
+    if (sim_world::StagedPhone().empty()) {
+        fprintf(stderr, "fuzz_root: no simulated phone (the build's, or data/sim/phone)\n");
         abort();
     }
-#ifdef __BIONIC__
-    char folder[] = "/data/local/tmp/charger-fuzz-XXXXXX";  // a device has no /tmp
-#else
-    char folder[] = "/tmp/charger-fuzz-XXXXXX";
-#endif
-    if (mkdtemp(folder) == nullptr) abort();
-    gFolder = fs::canonical(folder).string();  // as /proc/self/fd names it
-    atexit(RemoveFolder);
-    Stage(&gCopies[0], phone, gFolder + "/stopped", false);
-    Stage(&gCopies[1], phone, gFolder + "/running", true);
-    android::sp<android::IBinder> service = android::sp<FuzzSohService>::make();
-    android::defaultServiceManager()->addService(android::String16("soh.service"), service);
+    Stage(&gCopies[0], "charger-fuzz-stopped", false);
+    Stage(&gCopies[1], "charger-fuzz-running", true);
+    // Its transactions are not kept: a run makes millions of them.
+    gService = sim_world::SohService::Scripted();
+    gService->keepCalls = false;
+    Require(sim_world::RegisterSohService(gService) == android::OK);
     __android_log_set_logger([](const __android_log_message *) {});
 }
 
 Call::Call(bool serviceRunning, std::optional<std::string> serviceReply, bool failTransaction) {
-    gReply = std::move(serviceReply);
-    gFailTransaction = failTransaction;
+    gService->reply = std::move(serviceReply);
+    gService->status = failTransaction ? android::UNKNOWN_ERROR : android::OK;
     gActive = &gCopies[serviceRunning ? 1 : 0];
-    setenv("CHARGER_DEVICE_ROOT", gActive->root.c_str(), 1);
+    gActive->root.Use();
     // Out of hiz, as the phone starts: after a call that may have entered it,
     // the library's process-wide hiz state is reset through its own write
     // (its pause returns at once here); the nodes it writes are put back with

@@ -1,5 +1,7 @@
-// Host stand-in for liblog: formats each line and hands it to the current
-// logger. The default logger writes logcat-style lines to stderr.
+// Host stand-in for liblog. As on the platform, a line's loggability is
+// decided first, from ANDROID_LOG_TAGS; only a loggable line is formatted and
+// handed to the current logger. The default logger writes logcat-style lines
+// to stderr.
 #include <android/log.h>
 
 #include <errno.h>
@@ -50,14 +52,16 @@ int FilterLevel(char c) {
     }
 }
 
+// A line without a tag goes under the program's name, as on the platform.
+const char *TagOf(const char *tag) { return tag != nullptr ? tag : program_invocation_short_name; }
+
 // ANDROID_LOG_TAGS holds blank-separated "tag:letter" entries; "*" is every
-// tag. An entry for the line's own tag wins over "*". Read at every line.
-bool Shown(int prio, const char *tag) {
+// tag. An entry for the line's own tag wins over "*", and "*" over the
+// caller's default. Read at every line.
+bool Loggable(int prio, const char *tag, size_t tagLen, int defaultPrio) {
     const char *tags = getenv("ANDROID_LOG_TAGS");
-    if (tags == nullptr) return true;
-    const char *t = tag ? tag : "";
-    size_t tagLen = strlen(t);
-    int wildcard = ANDROID_LOG_VERBOSE;
+    if (tags == nullptr) return prio >= defaultPrio;
+    int wildcard = defaultPrio;
     int own = -1;
     const char *p = tags;
     while (*p != '\0') {
@@ -71,20 +75,51 @@ bool Shown(int prio, const char *tag) {
         size_t nameLen = colon - start;
         if (nameLen == 1 && start[0] == '*') {
             wildcard = level;
-        } else if (nameLen == tagLen && memcmp(start, t, nameLen) == 0) {
+        } else if (nameLen == tagLen && memcmp(start, tag, nameLen) == 0) {
             own = level;
         }
     }
     return prio >= (own >= 0 ? own : wildcard);
 }
 
+// The platform's default when the caller names none: every priority.
+bool Loggable(int prio, const char *tag) {
+    const char *t = TagOf(tag);
+    return Loggable(prio, t, strlen(t), ANDROID_LOG_VERBOSE);
+}
+
 }  // namespace
+
+extern "C" void __android_log_write_log_message(struct __android_log_message *m);
+
+namespace {
+
+// Hands a line already found loggable to the logger.
+int WriteLine(int prio, const char *tag, const char *text) {
+    __android_log_message m{sizeof(m), LOG_ID_MAIN, prio, tag, nullptr, 0, text ? text : ""};
+    __android_log_write_log_message(&m);
+    return 1;
+}
+
+}  // namespace
+
+extern "C" int __android_log_is_loggable_len(int prio, const char *tag, size_t len,
+                                             int default_prio) {
+    if (tag == nullptr) {
+        tag = TagOf(nullptr);
+        len = strlen(tag);
+    }
+    return Loggable(prio, tag, len, default_prio) ? 1 : 0;
+}
+
+extern "C" int __android_log_is_loggable(int prio, const char *tag, int default_prio) {
+    const char *t = TagOf(tag);
+    return Loggable(prio, t, strlen(t), default_prio) ? 1 : 0;
+}
 
 extern "C" void __android_log_stderr_logger(const struct __android_log_message *m) {
     if (m == nullptr) return;
-    // A line without a tag goes under the program's name, as on the platform.
-    const char *tag = m->tag != nullptr ? m->tag : program_invocation_short_name;
-    if (!Shown(m->priority, tag)) return;
+    const char *tag = TagOf(m->tag);
     const char *text = m->message ? m->message : "";
     size_t len = strlen(text);
     if (len > 0 && text[len - 1] == '\n') --len;
@@ -105,16 +140,19 @@ extern "C" void __android_log_write_log_message(struct __android_log_message *m)
     (logger ? logger : __android_log_stderr_logger)(m);
 }
 
+// A line that is not loggable returns at once: nothing is formatted, copied
+// or handed to the logger.
 extern "C" int __android_log_write(int prio, const char *tag, const char *text) {
-    __android_log_message m{sizeof(m), LOG_ID_MAIN, prio, tag, nullptr, 0, text ? text : ""};
-    __android_log_write_log_message(&m);
-    return 1;
+    if (!Loggable(prio, tag)) return 0;
+    return WriteLine(prio, tag, text);
 }
 
 extern "C" int __android_log_vprint(int prio, const char *tag, const char *fmt, va_list ap) {
-    char buf[kLogBufSize] = {};
-    if (fmt != nullptr) vsnprintf(buf, sizeof(buf), fmt, ap);
-    return __android_log_write(prio, tag, buf);
+    if (!Loggable(prio, tag)) return 0;
+    char buf[kLogBufSize];  // vsnprintf terminates what it writes
+    buf[0] = '\0';
+    if (fmt != nullptr && vsnprintf(buf, sizeof(buf), fmt, ap) < 0) buf[0] = '\0';
+    return WriteLine(prio, tag, buf);
 }
 
 extern "C" int __android_log_print(int prio, const char *tag, const char *fmt, ...) {

@@ -161,8 +161,9 @@ std::vector<std::string> Beside(const std::string &hostNode) {
 }
 
 // Runs a program (a full path) with its arguments, stdout and stderr the
-// test's; the exit status, 128 + the signal that ended it, or -1.
-int RunProgram(const std::vector<std::string> &command) {
+// test's; the exit status, 128 + the signal that ended it, or -1. Unused in a
+// build without the writer program.
+[[maybe_unused]] int RunProgram(const std::vector<std::string> &command) {
     std::vector<char *> argv;
     for (const std::string &a : command) argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(nullptr);

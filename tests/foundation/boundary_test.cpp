@@ -1,7 +1,7 @@
 // Outside the library, code reaches it through include/ and what it knows
 // about a device through catalog/: no file of chargerctl, the fuzzers, the
-// benchmarks or the tool tests includes a header of the library's own
-// folders.
+// benchmarks, the simulated world or the tool tests includes a header of the
+// library's own folders.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The folders held to the boundary, relative to the source tree.
-constexpr const char *kOutside[] = {"tools", "fuzz", "bench", "tests/tools"};
+constexpr const char *kOutside[] = {"tools", "fuzz", "bench", "sim", "tests/tools"};
 
 // Every include of a header of core/, read/, write/, soh/ or facade/ in the
 // C and C++ files below the outside folders of tree, as "FILE:LINE: TEXT".

@@ -10,13 +10,13 @@
 #include <cstring>
 #include <vector>
 
-#include "support/fake_soh_service.h"
+#include "sim/world/soh_service.h"
 
 namespace {
 
 using namespace android;
-using charger_test::FakeSohService;
-using charger_test::ParcelBytes;
+using sim_world::ParcelBytes;
+using sim_world::SohService;
 
 TEST(ParcelStandIn, String8EncodingIsLengthBytesTerminatorPadding) {
     Parcel p;
@@ -58,7 +58,7 @@ TEST(StringStandIn, Utf8AndUtf16RoundTrip) {
 TEST(ServiceManagerStandIn, RegisteredServiceReceivesTransactions) {
     int destroyed = 0;
     {
-        sp<FakeSohService> service = sp<FakeSohService>::make(&destroyed);
+        sp<SohService> service = SohService::Scripted(&destroyed);
         service->reply = "reply";
         sp<IServiceManager> sm = defaultServiceManager();
         ASSERT_EQ(sm->addService(String16("soh.service"), service), OK);

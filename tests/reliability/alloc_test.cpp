@@ -267,17 +267,6 @@ const Road kRoads[] = {
 
 // ---------------------------------------------------------------- the test
 
-// The staged phone: the build's, or on a platform the copy that Android.bp
-// installs beside the program.
-std::string PhoneRoot() {
-#ifdef SIM_PHONE_ROOT
-    return SIM_PHONE_ROOT;
-#else
-    std::error_code ec;
-    return (fs::read_symlink("/proc/self/exe", ec).parent_path() / "sim" / "phone").string();
-#endif
-}
-
 struct Counted {
     int code = 0;
     size_t allocations = 0;
@@ -298,9 +287,7 @@ class AllocationTest : public charger_test::DeviceRootTest {
     void Put(const State &state) {
         for (const fs::directory_entry &entry : fs::directory_iterator(Root()))
             fs::remove_all(entry.path());
-        const std::string phone = PhoneRoot();
-        ASSERT_TRUE(fs::is_directory(phone + "/sys")) << "no staged phone at " << phone;
-        fs::copy(phone, Root(), fs::copy_options::recursive);
+        CopyPhone();
         for (const NodeText &n : state.nodes) WriteNode(n.path, n.text);
         for (const RecordBytes &r : state.records) {
             std::optional<std::string> record = ReadOemRecord(r.id);

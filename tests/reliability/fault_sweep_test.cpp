@@ -26,7 +26,7 @@
 
 #include "charger_interface.h"
 #include "core/scene_table.h"
-#include "soh_service.h"
+#include "sim/world/soh_service.h"
 #include "support/open_recorder.h"
 #include "support/sleep_stub.h"
 #include "support/tree_snapshot.h"
@@ -194,7 +194,9 @@ class FaultSweepTest : public reliability::PhoneRootTest {
     // The state-of-health service of the simulated phone, started and registered.
     void StartSohService() {
         SetProperty("vendor.soh_service", "start");
-        ASSERT_EQ(chargerctl::RegisterSohFileService(HostPath("/soh/values")), android::OK);
+        ASSERT_EQ(sim_world::RegisterSohService(
+                      sim_world::SohService::OverValuesFile(HostPath(sim_world::kSohValuesFile))),
+                  android::OK);
     }
 
     Outcome Run(const SweepCase &c) {
@@ -315,7 +317,7 @@ int FaultSweepTest::Sweep(bool running) {
                 }
                 // The service's own store may be made by its first write.
                 if (std::strcmp(mode.name, "missing") == 0 &&
-                    node != std::string("/") + chargerctl::kSohValuesFile) {
+                    node != std::string("/") + sim_world::kSohValuesFile) {
                     Expect(&failures_, !run.after.contains(node), where + ": created the node");
                 }
                 std::set<std::string> undo = ChangedPaths(pristine, run.after);

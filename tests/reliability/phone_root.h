@@ -7,9 +7,7 @@
 #include <binder/IServiceManager.h>
 #include <utils/String16.h>
 
-#include <filesystem>
-
-#include "soh_service.h"
+#include "catalog/sources.h"
 #include "support/device_root_fixture.h"
 
 namespace reliability {
@@ -18,9 +16,7 @@ class PhoneRootTest : public charger_test::DeviceRootTest {
   protected:
     void SetUp() override {
         DeviceRootTest::SetUp();
-        std::filesystem::copy(SIM_PHONE_ROOT, Root(),
-                              std::filesystem::copy_options::recursive |
-                                  std::filesystem::copy_options::overwrite_existing);
+        CopyPhone();
         __android_log_set_logger([](const __android_log_message *) {});
     }
 

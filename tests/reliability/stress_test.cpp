@@ -29,7 +29,7 @@
 #include "catalog/facade_names.h"
 #include "charger_bounded.h"
 #include "charger_interface.h"
-#include "soh_service.h"
+#include "sim/world/soh_service.h"
 #include "tests/reliability/phone_root.h"
 #include "tests/reliability/scene_calls.h"
 
@@ -260,14 +260,17 @@ std::vector<Call> StressTest::Calls() {
 
     // The service comes and goes: started or stopped by property, registered
     // or removed, while the other threads use it.
-    const std::string values = HostPath("/soh/values");
+    const std::string values = HostPath(sim_world::kSohValuesFile);
     for (int i = 0; i < 4; ++i) {
         calls.push_back(CodeCall("service start",
                                  [] { return property_set("vendor.soh_service", "start"); }, {0}));
         calls.push_back(CodeCall("service stop",
                                  [] { return property_set("vendor.soh_service", "stop"); }, {0}));
         calls.push_back(CodeCall("service register",
-                                 [values] { return chargerctl::RegisterSohFileService(values); },
+                                 [values] {
+                                     return sim_world::RegisterSohService(
+                                         sim_world::SohService::OverValuesFile(values));
+                                 },
                                  {android::OK}));
         calls.push_back(CodeCall("service remove",
                                  [] {

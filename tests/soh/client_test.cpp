@@ -14,20 +14,20 @@
 #include <vector>
 
 #include "charger_interface.h"
+#include "sim/world/soh_service.h"
 #include "soh/soh.h"
 #include "support/device_root_fixture.h"
-#include "support/fake_soh_service.h"
 #include "support/log_lines.h"
 
 namespace {
 
 using android::OK;
 using android::status_t;
-using charger_test::FakeSohService;
 using charger_test::text::E;
 using charger_test::text::Logged;
 using charger_test::text::SohE;
 using charger_test::text::SohI;
+using sim_world::SohService;
 
 constexpr char kProperty[] = "vendor.soh_service";
 constexpr char kVterm[] = "/sys/class/kv_power/interface/vterm_dec";
@@ -40,7 +40,7 @@ const android::String16 kServiceName("soh.service");
 std::vector<uint8_t> Request(const std::vector<std::string> &strings) {
     android::Parcel p;
     for (const std::string &s : strings) p.writeString8(android::String8(s.data(), s.size()));
-    return charger_test::ParcelBytes(p);
+    return sim_world::ParcelBytes(p);
 }
 
 class SohClientTest : public charger_test::DeviceRootTest {
@@ -57,10 +57,10 @@ class SohClientTest : public charger_test::DeviceRootTest {
         DeviceRootTest::TearDown();
     }
 
-    FakeSohService &Register() {
+    SohService &Register() {
         Unregister();
         destroyed_ = 0;
-        service_ = android::sp<FakeSohService>::make(&destroyed_);
+        service_ = SohService::Scripted(&destroyed_);
         EXPECT_EQ(android::defaultServiceManager()->addService(kServiceName, service_), OK);
         return *service_;
     }
@@ -89,7 +89,7 @@ class SohClientTest : public charger_test::DeviceRootTest {
     char buf_[CHARGER_RESULT_SIZE];
 
   private:
-    android::sp<FakeSohService> service_;
+    android::sp<SohService> service_;
     int destroyed_ = 0;  // destructions of the registered service
     int32_t managerRefs_ = 0;
 };
@@ -227,7 +227,7 @@ TEST_F(SohClientTest, ReadAnswersFromTheServiceOrTheDefaults) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         Property(c.property);
-        FakeSohService *service = nullptr;
+        SohService *service = nullptr;
         if (c.registered) {
             service = &Register();
             service->status = c.status;
@@ -252,7 +252,7 @@ TEST_F(SohClientTest, ReadAnswersFromTheServiceOrTheDefaults) {
 
 TEST_F(SohClientTest, ReadRefusesMissingArgumentsAndShortLengths) {
     Property("start");
-    FakeSohService &service = Register();
+    SohService &service = Register();
     service.reply = "1";
     const struct {
         const char *scene;
@@ -293,7 +293,7 @@ TEST_F(SohClientTest, WriteSendsSceneThenValue) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         Property(c.property);
-        FakeSohService *service = nullptr;
+        SohService *service = nullptr;
         if (c.registered) {
             service = &Register();
             service->status = c.status;
@@ -312,7 +312,7 @@ TEST_F(SohClientTest, WriteSendsSceneThenValue) {
         Unregister();
     }
     Property("start");
-    FakeSohService &service = Register();
+    SohService &service = Register();
     EXPECT_EQ(SohWrite(nullptr, "1"), 3);
     EXPECT_EQ(SohWrite("batt_status", nullptr), 3);
     EXPECT_TRUE(service.calls.empty());
@@ -432,7 +432,7 @@ TEST_F(SohClientTest, CompatibleWriteUsesTheServiceOrTheNode) {
                 MakeUnwritable(c.path);
                 break;
         }
-        FakeSohService *service = nullptr;
+        SohService *service = nullptr;
         if (c.registered) {
             service = &Register();
             service->status = c.status;
@@ -482,7 +482,7 @@ TEST_F(SohClientTest, ReadEntryPointPassesTheCallersText) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.scene);
         Property(c.property);
-        FakeSohService &service = Register();
+        SohService &service = Register();
         service.reply = c.reply;
         Fill();
         Logs().Clear();

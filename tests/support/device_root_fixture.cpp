@@ -10,10 +10,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
+#include "sim/world/device_root.h"
 #include "support/file_text.h"
-#include "support/scratch_dir.h"
 #include "support/sleep_stub.h"
 
 namespace fs = std::filesystem;
@@ -21,17 +20,12 @@ namespace fs = std::filesystem;
 namespace charger_test {
 
 void WriteHostFile(const std::string &path, std::string_view content) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    ASSERT_TRUE(out) << "cannot create " << path;
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    ASSERT_TRUE(out.good()) << "cannot write " << path;
+    ASSERT_TRUE(sim_world::WriteHostFile(path, content)) << "cannot write " << path;
 }
 
 void DeviceRootTest::SetUp() {
-    root_ = MakeScratchDir("charger-root");
-    ASSERT_FALSE(root_.empty());
-    setenv("CHARGER_DEVICE_ROOT", root_.c_str(), 1);
+    ASSERT_TRUE(root_.Create("charger-root"));
+    root_.Use();
     logs_ = std::make_unique<LogCapture>();
     ResetSleepCalls();
 }
@@ -39,21 +33,11 @@ void DeviceRootTest::SetUp() {
 void DeviceRootTest::TearDown() {
     logs_.reset();
     unsetenv("CHARGER_DEVICE_ROOT");
-    RemoveScratchDir(root_);
-}
-
-std::string DeviceRootTest::HostPath(std::string_view devicePath) const {
-    std::string p = root_;
-    if (devicePath.empty() || devicePath.front() != '/') p += '/';
-    p += devicePath;
-    return p;
+    root_.Remove();
 }
 
 void DeviceRootTest::WriteNode(std::string_view devicePath, std::string_view content) {
-    std::string path = HostPath(devicePath);
-    std::error_code ec;
-    if (fs::is_symlink(path, ec) || fs::is_directory(path, ec)) fs::remove_all(path, ec);
-    WriteHostFile(path, content);
+    ASSERT_TRUE(root_.WriteNode(devicePath, content)) << "cannot write " << HostPath(devicePath);
 }
 
 std::optional<std::string> DeviceRootTest::ReadNode(std::string_view devicePath) const {
@@ -116,29 +100,22 @@ int ForkedStatus(const std::function<int()> &body, int timeoutMs) {
 }
 
 void DeviceRootTest::SetProperty(std::string_view key, std::string_view value) {
-    std::string path = HostPath("/properties");
-    std::string text;
-    if (std::optional<std::string> old = ReadNode("/properties")) text = *old;
-    std::string out;
-    std::istringstream lines(text);
-    std::string line;
-    std::string prefix = std::string(key) + "=";
-    while (std::getline(lines, line)) {
-        if (line.rfind(prefix, 0) != 0) out += line + "\n";
-    }
-    out += prefix + std::string(value) + "\n";
-    WriteHostFile(path, out);
+    ASSERT_TRUE(root_.SetProperty(key, value)) << "cannot write " << HostPath("/properties");
 }
 
-void DeviceRootTest::ClearProperties() { MakeMissing("/properties"); }
+void DeviceRootTest::ClearProperties() { ASSERT_TRUE(root_.ClearProperties()); }
 
 void DeviceRootTest::WriteOemRecord(int id, const void *data, size_t length) {
-    WriteHostFile(HostPath("/oeminfo/" + std::to_string(id)),
-                  std::string_view(static_cast<const char *>(data), length));
+    ASSERT_TRUE(root_.WriteOemRecord(id, std::string_view(static_cast<const char *>(data), length)))
+        << "cannot write record " << id;
 }
 
 std::optional<std::string> DeviceRootTest::ReadOemRecord(int id) const {
     return ReadNode("/oeminfo/" + std::to_string(id));
+}
+
+void DeviceRootTest::CopyPhone() {
+    ASSERT_TRUE(root_.CopyPhone()) << "no staged phone at " << sim_world::StagedPhone();
 }
 
 }  // namespace charger_test

@@ -1,6 +1,7 @@
-// A fresh simulated device root per test. Paths given to the helpers are
-// device paths ("/sys/class/power_supply/battery/capacity"); the fixture maps
-// them below the root, as the library does.
+// A fresh simulated device root per test (the simulated world's root
+// builder, sim/world/device_root.h). Paths given to the helpers are device
+// paths ("/sys/class/power_supply/battery/capacity"); the fixture maps them
+// below the root, as the library does.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "sim/world/device_root.h"
 #include "support/log_capture.h"
 
 namespace charger_test {
@@ -20,9 +22,11 @@ class DeviceRootTest : public ::testing::Test {
     void SetUp() override;
     void TearDown() override;
 
-    const std::string &Root() const { return root_; }
+    const std::string &Root() const { return root_.Path(); }
     // The host path that stands for a device path.
-    std::string HostPath(std::string_view devicePath) const;
+    std::string HostPath(std::string_view devicePath) const { return root_.HostPath(devicePath); }
+    // Copies the staged simulated phone into the root.
+    void CopyPhone();
 
     // Creates the node (and its directories) holding exactly content.
     void WriteNode(std::string_view devicePath, std::string_view content);
@@ -47,7 +51,7 @@ class DeviceRootTest : public ::testing::Test {
     LogCapture &Logs() { return *logs_; }
 
   private:
-    std::string root_;
+    sim_world::DeviceRoot root_;
     std::unique_ptr<LogCapture> logs_;
 };
 

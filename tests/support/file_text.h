@@ -1,18 +1,16 @@
-// The bytes of a host file, exactly; empty when it cannot be opened.
+// The bytes of a host file, exactly; empty when it cannot be opened (the
+// simulated world's reader).
 #pragma once
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "sim/world/device_root.h"
 
 namespace charger_test {
 
 inline std::string FileText(const std::filesystem::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    return sim_world::ReadHostFile(path);
 }
 
 }  // namespace charger_test

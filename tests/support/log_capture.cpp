@@ -5,6 +5,8 @@
 
 #include <mutex>
 
+#include "support/discard_line.h"
+
 namespace charger_test {
 
 namespace {
@@ -19,6 +21,10 @@ void Record(const __android_log_message *m) {
     if (m->tag != nullptr) line.tag = m->tag;
     gLines->push_back(std::move(line));
 }
+
+// A test program drops the lines that no capture asks for, from its start:
+// every line is loggable in a test, and the default logger would print it.
+[[maybe_unused]] const bool kQuietByDefault = (__android_log_set_logger(DiscardLine), true);
 
 }  // namespace
 
@@ -36,7 +42,7 @@ LogCapture::LogCapture() {
 }
 
 LogCapture::~LogCapture() {
-    __android_log_set_logger(nullptr);
+    __android_log_set_logger(DiscardLine);
     std::lock_guard<std::mutex> lock(gLock);
     delete gLines;
     gLines = nullptr;

@@ -153,11 +153,12 @@ TEST_F(CaptureTest, EachSimulatedPhoneReplaysScenebyScene) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
-        fs::remove_all(root_);
         fs::remove_all(Capture());
-        fs::copy(c.staged, root_, fs::copy_options::recursive);
+        ASSERT_TRUE(phone_.Create("phone", dir_));
+        root_ = phone_.Path();
+        ASSERT_TRUE(phone_.CopyPhone(c.staged));
         if (c.sohService) {
-            std::ofstream(root_ + "/properties", std::ios::app) << "vendor.soh_service=start\n";
+            ASSERT_TRUE(phone_.SetProperty("vendor.soh_service", "start"));
         }
         const std::map<std::string, std::string> before = Snapshot();
         std::vector<std::string> args = {"--root", root_, "capture", Capture()};

@@ -160,7 +160,12 @@ TEST_F(ChargerctlTest, BashCompletesCommandsOptionsAndSceneNames) {
         {{"watch", "capacity", "--svg", dir_ + "/ro"}, {dir_ + "/roots"}},
         {{"watch", "capacity", "--svg", dir_ + "/roots", "ba"}, ScenesBeginning("ba", false)},
         {{"no"}, {"nodes"}},
-        {{"nodes", "--"}, {"--help", "--help-all", "--version", "--json", "--compact"}},
+        {{"nodes", "--"},
+         {"--help", "--help-all", "--version", "--json", "--compact", "--sepolicy", "--domain",
+          "--init-rc", "--root"}},
+        {{"nodes", "--sepolicy", "--root", dir_ + "/ro"}, {dir_ + "/roots"}},
+        {{"nodes", "--sepolicy", "--domain", ""}, {}},  // a name of the caller's own
+        {{"nodes", "--sepolicy", "--domain", "d", "--i"}, {"--init-rc"}},
         {{"st"}, {"status"}},
         {{"-v", "--root", root_, "wa"}, {"watch"}},
         {{"get", "cap"}, {"capacity"}},

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include "sim/world/device_root.h"
 #include "strict_json.h"
 #include "support/scratch_dir.h"
 #include "support/subprocess.h"
@@ -49,11 +50,15 @@ class ChargerctlTest : public ::testing::Test {
         setenv("LC_ALL", "C.UTF-8", 1);  // the units as a UTF-8 terminal shows them
         dir_ = charger_test::MakeScratchDir("chargerctl");
         ASSERT_FALSE(dir_.empty());
-        root_ = dir_ + "/phone";
-        fs::copy(Staged(), root_, fs::copy_options::recursive);
+        ASSERT_TRUE(phone_.Create("phone", dir_));
+        root_ = phone_.Path();
+        ASSERT_TRUE(phone_.CopyPhone(Staged())) << "no staged device at " << Staged();
     }
 
-    void TearDown() override { charger_test::RemoveScratchDir(dir_); }
+    void TearDown() override {
+        phone_.Remove();
+        charger_test::RemoveScratchDir(dir_);
+    }
 
     // "{root}" in an argument stands for the phone's copy.
     std::vector<std::string> WithRoot(std::vector<std::string> args) const {
@@ -68,11 +73,8 @@ class ChargerctlTest : public ::testing::Test {
     }
 
     // Writes a node of the phone's copy, with the folders it needs.
-    void WriteNode(const std::string &devicePath, std::string_view content) const {
-        fs::create_directories(fs::path(root_ + devicePath).parent_path());
-        std::ofstream out(root_ + devicePath, std::ios::binary | std::ios::trunc);
-        out.write(content.data(), static_cast<std::streamsize>(content.size()));
-        ASSERT_TRUE(out.good()) << devicePath;
+    void WriteNode(const std::string &devicePath, std::string_view content) {
+        ASSERT_TRUE(phone_.WriteNode(devicePath, content)) << devicePath;
     }
 
     void RemoveNode(const std::string &devicePath) const {
@@ -92,6 +94,7 @@ class ChargerctlTest : public ::testing::Test {
 
     std::string dir_;
     std::string root_;
+    sim_world::DeviceRoot phone_;
 };
 
 }  // namespace chargerctl_test

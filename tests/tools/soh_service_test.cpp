@@ -1,4 +1,5 @@
-// The simulated phone's state-of-health service, driven through transact.
+// The simulated phone's state-of-health service over a values file, driven
+// through transact, and chargerctl's registration of it.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,6 +17,8 @@
 #include <utils/String16.h>
 #include <utils/String8.h>
 
+#include "catalog/sources.h"
+#include "sim/world/soh_service.h"
 #include "soh_service.h"
 #include "support/device_root_fixture.h"
 
@@ -25,7 +28,7 @@ using android::Parcel;
 using android::sp;
 using android::status_t;
 using android::String8;
-using chargerctl::SohFileService;
+using sim_world::SohService;
 
 constexpr char kValues[] = "/soh/values";
 
@@ -34,7 +37,7 @@ class SohFileServiceTest : public charger_test::DeviceRootTest {
     void SetUp() override {
         DeviceRootTest::SetUp();
         mkdir(HostPath("/soh").c_str(), 0755);
-        service_ = sp<SohFileService>::make(HostPath(kValues));
+        service_ = SohService::OverValuesFile(HostPath(kValues));
     }
 
     void TearDown() override {
@@ -47,7 +50,7 @@ class SohFileServiceTest : public charger_test::DeviceRootTest {
         Parcel request;
         Parcel reply;
         request.writeString8(String8(scene.data(), scene.size()));
-        status_t status = service_->transact(SohFileService::kReadTransaction, request, &reply, 0);
+        status_t status = service_->transact(kv::kSohReadTransaction, request, &reply, 0);
         *value = reply.readString8().c_str();
         return status;
     }
@@ -57,7 +60,7 @@ class SohFileServiceTest : public charger_test::DeviceRootTest {
         Parcel reply;
         request.writeString8(String8(scene.data(), scene.size()));
         request.writeString8(String8(value.data(), value.size()));
-        return service_->transact(SohFileService::kWriteTransaction, request, &reply, 0);
+        return service_->transact(kv::kSohWriteTransaction, request, &reply, 0);
     }
 
     // Names in the values file's folder.
@@ -73,7 +76,7 @@ class SohFileServiceTest : public charger_test::DeviceRootTest {
         return names;
     }
 
-    sp<SohFileService> service_;
+    sp<SohService> service_;
 };
 
 TEST_F(SohFileServiceTest, ReadAnswersTheFirstLineOfTheExactKey) {
@@ -126,7 +129,7 @@ TEST_F(SohFileServiceTest, AFifoValuesFileFailsWithoutBlocking) {
 // both transactions at once and is left as it is.
 TEST_F(SohFileServiceTest, OversizedFileFailsBothTransactions) {
     const std::string fits =
-        "smart_charging=1\n" + std::string(chargerctl::kMaxValuesFileSize - 17, '#');
+        "smart_charging=1\n" + std::string(sim_world::kMaxValuesFileSize - 17, '#');
     WriteNode(kValues, fits);
     std::string value;
     EXPECT_EQ(Read("smart_charging", &value), android::OK);
@@ -146,14 +149,11 @@ TEST_F(SohFileServiceTest, MalformedTransactionsAreRefused) {
     WriteNode(kValues, "smart_charging=1\n");
     Parcel empty;
     Parcel reply;
-    EXPECT_EQ(service_->transact(SohFileService::kReadTransaction, empty, &reply, 0),
-              android::BAD_VALUE);
+    EXPECT_EQ(service_->transact(kv::kSohReadTransaction, empty, &reply, 0), android::BAD_VALUE);
     Parcel scene;
     scene.writeString8(String8("smart_charging"));
-    EXPECT_EQ(service_->transact(SohFileService::kReadTransaction, scene, nullptr, 0),
-              android::BAD_VALUE);
-    EXPECT_EQ(service_->transact(SohFileService::kWriteTransaction, scene, &reply, 0),
-              android::BAD_VALUE);
+    EXPECT_EQ(service_->transact(kv::kSohReadTransaction, scene, nullptr, 0), android::BAD_VALUE);
+    EXPECT_EQ(service_->transact(kv::kSohWriteTransaction, scene, &reply, 0), android::BAD_VALUE);
     EXPECT_EQ(service_->transact(3, scene, &reply, 0), android::UNKNOWN_TRANSACTION);
     EXPECT_EQ(ReadNode(kValues), "smart_charging=1\n");
 }
@@ -238,13 +238,12 @@ TEST_F(SohFileServiceTest, RefusedOrFailedWriteChangesNothing) {
     EXPECT_NE(Write("smart_charging", "0"), android::OK);
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{"values"});
     // Without its folder there is nothing to write into.
-    sp<SohFileService> homeless = sp<SohFileService>::make(HostPath("/nowhere/values"));
+    sp<SohService> homeless = SohService::OverValuesFile(HostPath("/nowhere/values"));
     Parcel request;
     Parcel reply;
     request.writeString8(String8("smart_charging"));
     request.writeString8(String8("0"));
-    EXPECT_NE(homeless->transact(SohFileService::kWriteTransaction, request, &reply, 0),
-              android::OK);
+    EXPECT_NE(homeless->transact(kv::kSohWriteTransaction, request, &reply, 0), android::OK);
 }
 
 TEST_F(SohFileServiceTest, ConcurrentWritersLoseNoUpdate) {
@@ -254,15 +253,14 @@ TEST_F(SohFileServiceTest, ConcurrentWritersLoseNoUpdate) {
     for (int w = 0; w < kWriters; ++w) {
         writers.emplace_back([this, w] {
             // Each writer its own service object, as each chargerctl process has.
-            sp<SohFileService> own = sp<SohFileService>::make(HostPath(kValues));
+            sp<SohService> own = SohService::OverValuesFile(HostPath(kValues));
             for (int i = 0; i < kWrites; ++i) {
                 Parcel request;
                 Parcel reply;
                 std::string scene = "w" + std::to_string(w) + "_" + std::to_string(i);
                 request.writeString8(String8(scene.c_str()));
                 request.writeString8(String8(std::to_string(i).c_str()));
-                EXPECT_EQ(own->transact(SohFileService::kWriteTransaction, request, &reply, 0),
-                          android::OK);
+                EXPECT_EQ(own->transact(kv::kSohWriteTransaction, request, &reply, 0), android::OK);
             }
         });
     }
@@ -286,7 +284,7 @@ TEST_F(SohFileServiceTest, RegisteredServiceIsFoundByName) {
     Parcel request;
     Parcel reply;
     request.writeString8(String8("smart_charging"));
-    ASSERT_EQ(found->transact(SohFileService::kReadTransaction, request, &reply, 0), android::OK);
+    ASSERT_EQ(found->transact(kv::kSohReadTransaction, request, &reply, 0), android::OK);
     EXPECT_STREQ(reply.readString8().c_str(), "1");
 }
 

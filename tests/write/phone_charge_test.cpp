@@ -2,7 +2,6 @@
 // writes, so each of these scenes succeeds on it.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,15 +12,13 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace write_test;
 
 class PhoneChargeTest : public charger_test::DeviceRootTest {
   protected:
     void SetUp() override {
         DeviceRootTest::SetUp();
-        fs::copy(SIM_PHONE_ROOT, Root(),
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        CopyPhone();
     }
 };
 

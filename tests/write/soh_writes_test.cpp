@@ -13,16 +13,16 @@
 #include <vector>
 
 #include "charger_interface.h"
+#include "sim/world/soh_service.h"
 #include "support/device_root_fixture.h"
-#include "support/fake_soh_service.h"
 #include "support/log_lines.h"
 
 namespace {
 
-using charger_test::FakeSohService;
 using charger_test::text::E;
 using charger_test::text::Logged;
 using charger_test::text::SohE;
+using sim_world::SohService;
 
 constexpr char kVterm[] = "/sys/class/kv_power/interface/vterm_dec";
 constexpr char kIchgRatio[] = "/sys/class/kv_power/interface/ichg_ratio";
@@ -35,9 +35,9 @@ struct Transaction {
 };
 
 // What the service received, flags and encoding aside.
-std::vector<Transaction> Transactions(const FakeSohService &service) {
+std::vector<Transaction> Transactions(const SohService &service) {
     std::vector<Transaction> out;
-    for (const FakeSohService::Call &call : service.calls) {
+    for (const SohService::Call &call : service.calls) {
         Transaction t{call.code, {}};
         for (const android::String8 &s : call.strings) t.strings.push_back(s.c_str());
         out.push_back(t);
@@ -60,17 +60,15 @@ class WriteSohTest : public charger_test::DeviceRootTest {
         DeviceRootTest::TearDown();
     }
 
-    android::sp<FakeSohService> Start(Service s) {
+    android::sp<SohService> Start(Service s) {
         ClearProperties();
         android::hostRemoveService(android::String16("soh.service"));
         if (s == kUnset) return nullptr;
         SetProperty("vendor.soh_service", s == kNotStart ? "start " : "start");
         if (s == kNotStart || s == kNotFound) return nullptr;
-        android::sp<FakeSohService> service = android::sp<FakeSohService>::make();
+        android::sp<SohService> service = SohService::Scripted();
         if (s == kFailing) service->status = android::UNKNOWN_ERROR;
-        EXPECT_EQ(
-            android::defaultServiceManager()->addService(android::String16("soh.service"), service),
-            android::OK);
+        EXPECT_EQ(sim_world::RegisterSohService(service), android::OK);
         return service;
     }
 };
@@ -119,7 +117,7 @@ TEST_F(WriteSohTest, ScenesReachTheServiceOrTheirNode) {
     for (const SohCase &c : cases) {
         SCOPED_TRACE(std::string(c.scene) + " \"" + c.value + "\" service state " +
                      std::to_string(c.service));
-        android::sp<FakeSohService> service = Start(c.service);
+        android::sp<SohService> service = Start(c.service);
         if (c.node != nullptr) WriteNode(c.node, kUntouched);
         Logs().Clear();
         EXPECT_EQ(KvCommSetPowerState(c.scene, c.value.c_str()), c.code);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "charger_interface.h"
+#include "sim/world/soh_service.h"
 #include "support/device_root_fixture.h"
 #include "support/sleep_stub.h"
 #include "tests/write/test_writes_stand_ins.h"
@@ -46,29 +47,6 @@ std::string Line(int priority, const std::optional<std::string> &tag, const std:
 }
 std::string E(const std::string &message) { return Line(ANDROID_LOG_ERROR, std::nullopt, message); }
 std::string I(const std::string &message) { return Line(ANDROID_LOG_INFO, std::nullopt, message); }
-
-// The state-of-health service in its smallest form: it records the strings
-// of each transaction and answers with status.
-class SohStandIn : public android::BBinder {
-  public:
-    struct Call {
-        uint32_t code;
-        std::vector<std::string> strings;
-        bool operator==(const Call &) const = default;
-    };
-    std::vector<Call> calls;
-    android::status_t status = android::OK;
-
-  protected:
-    android::status_t onTransact(uint32_t code, const android::Parcel &data, android::Parcel *,
-                                 uint32_t) override {
-        Call call{code, {}};
-        android::String8 s;
-        while (data.readString8(&s) == android::OK) call.strings.push_back(s.c_str());
-        calls.push_back(call);
-        return status;
-    }
-};
 
 enum class Soh {
     kNotRunning,  // the property does not say "start"
@@ -133,17 +111,15 @@ class TestWritesTest : public charger_test::DeviceRootTest {
         return {code, lines};
     }
 
-    android::sp<SohStandIn> Start(Soh state) {
+    android::sp<sim_world::SohService> Start(Soh state) {
         ClearProperties();
         android::hostRemoveService(android::String16("soh.service"));
         if (state == Soh::kNotRunning) return nullptr;
         SetProperty("vendor.soh_service", "start");
         if (state == Soh::kNoService) return nullptr;
-        android::sp<SohStandIn> service = android::sp<SohStandIn>::make();
+        android::sp<sim_world::SohService> service = sim_world::SohService::Scripted();
         if (state == Soh::kRefuses) service->status = android::UNKNOWN_ERROR;
-        EXPECT_EQ(
-            android::defaultServiceManager()->addService(android::String16("soh.service"), service),
-            android::OK);
+        EXPECT_EQ(sim_world::RegisterSohService(service), android::OK);
         return service;
     }
 
@@ -276,7 +252,7 @@ TEST_F(TestWritesTest, SocControlGoesToTheServiceOrToBothNodes) {
     };
     for (const SocCase &c : cases) {
         SCOPED_TRACE(c.label);
-        android::sp<SohStandIn> service = Start(c.service);
+        android::sp<sim_world::SohService> service = Start(c.service);
         WriteNode(kStrategy, kUntouched);
         WriteNode(kControl, kUntouched);
         if (c.fault == Fault::kStrategyMissing) MakeMissing(kStrategy);
@@ -289,8 +265,12 @@ TEST_F(TestWritesTest, SocControlGoesToTheServiceOrToBothNodes) {
         EXPECT_EQ(ReadNode(kStrategy), c.strategy);
         EXPECT_EQ(ReadNode(kControl), c.control);
         if (service != nullptr) {
-            EXPECT_EQ(service->calls,
-                      (std::vector<SohStandIn::Call>{{2, {"soc_control", c.value}}}));
+            ASSERT_EQ(service->calls.size(), 1u);
+            EXPECT_EQ(service->calls[0].code, 2u);
+            EXPECT_EQ(
+                service->calls[0].strings,
+                (std::vector<android::String8>{android::String8("soc_control"),
+                                               android::String8(c.value.data(), c.value.size())}));
         }
     }
 }

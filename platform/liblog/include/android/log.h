@@ -41,6 +41,13 @@ int __android_log_print(int prio, const char *tag, const char *fmt, ...)
 int __android_log_vprint(int prio, const char *tag, const char *fmt, va_list ap)
     __attribute__((__format__(printf, 3, 0)));
 
+// Whether a line of this priority and tag is logged: ANDROID_LOG_TAGS's
+// entry for the tag, else its "*" entry, else default_prio. A null tag is the
+// program's name. __android_log_write, _print and _vprint ask this first and
+// return 0 at once for a line that is not logged.
+int __android_log_is_loggable(int prio, const char *tag, int default_prio);
+int __android_log_is_loggable_len(int prio, const char *tag, size_t len, int default_prio);
+
 // One log line as handed to a logger.
 struct __android_log_message {
     size_t struct_size;
@@ -54,9 +61,10 @@ struct __android_log_message {
 
 typedef void (*__android_logger_function)(const struct __android_log_message *log_message);
 
-// Replaces the process's logger; a null logger restores the default one.
+// Replaces the process's logger; a null logger restores the default one. A
+// logger receives every loggable line.
 void __android_log_set_logger(__android_logger_function logger);
-// The default logger: "P/tag: message" on stderr, filtered by ANDROID_LOG_TAGS.
+// The default logger: "P/tag: message" on stderr.
 void __android_log_stderr_logger(const struct __android_log_message *log_message);
 void __android_log_logd_logger(const struct __android_log_message *log_message);
 void __android_log_write_log_message(struct __android_log_message *log_message);
