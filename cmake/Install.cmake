@@ -103,4 +103,7 @@ if(TARGET chargerctl)
     DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
     RENAME chargerctl
     COMPONENT tool)
+  # The JSON Schemas of chargerctl's --json outputs, capture.json and session.json.
+  install(DIRECTORY docs/schemas/ DESTINATION ${CMAKE_INSTALL_DATADIR}/charger_interface/schemas
+    COMPONENT tool)
 endif()

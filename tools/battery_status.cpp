@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 
+#include "json_value.h"
 #include "text_forms.h"
 
 namespace chargerctl {
@@ -13,85 +14,33 @@ namespace {
 
 using enum FigureForm;
 using enum FigureScope;
+using enum JsonPlace;
 
 // The report, in the order it is printed. Every figure names the scene it is
 // computed from.
+// clang-format off
 constexpr StatusField kStatusFields[] = {
-    {"battery", "charge level", "level_percent", KvSceneId::kCapacity, kPercent, kAlways, {}},
-    {"battery", "status", "status", KvSceneId::kChargeStatus, kText, kAlways, {}},
-    {"battery", "voltage", "voltage_v", KvSceneId::kVbat, kMicroVolts, kAlways, {}},
-    {"battery", "current", "current_a", KvSceneId::kIbat, kMicroAmps, kAlways, {}},
-    {"battery",
-     "temperature",
-     "temperature_celsius",
-     KvSceneId::kBattTemp,
-     kTenthsCelsius,
-     kAlways,
-     {}},
-    {"battery", "cycle count", "cycle_count", KvSceneId::kBattCycle, kCount, kAlways, {}},
-    {"battery",
-     "full charge capacity",
-     "full_charge_capacity_mah",
-     KvSceneId::kBattCurFcc,
-     kMicroAmpHours,
-     kAlways,
-     {}},
-    {"battery",
-     "design capacity",
-     "design_capacity_mah",
-     KvSceneId::kBattRatedFcc,
-     kMicroAmpHours,
-     kAlways,
-     {}},
-    {"battery", "state of health", "state_of_health_percent", KvSceneId::kBattCurFcc, kRatioPercent,
-     kAlways, KvSceneId::kBattRatedFcc},
-    {"battery", "qmax", "qmax_mah", KvSceneId::kBattQmax, kMicroAmpHours, kAlways, {}},
-    {"battery",
-     "rated voltage",
-     "rated_voltage_v",
-     KvSceneId::kBattRatedVol,
-     kMicroVolts,
-     kAlways,
-     {}},
-    {"battery", "brand", "brand", KvSceneId::kBattBrand, kText, kAlways, {}},
-    {"battery",
-     "serial number",
-     "serial_number",
-     KvSceneId::kMainBatterySnOemInfo,
-     kText,
-     kOneBattery,
-     {}},
-    {"main battery",
-     "cycle count",
-     "main_cycle_count",
-     KvSceneId::kMainBattCycle,
-     kCount,
-     kTwoBatteries,
-     {}},
-    {"main battery",
-     "serial number",
-     "main_serial_number",
-     KvSceneId::kMainBatterySnOemInfo,
-     kText,
-     kTwoBatteries,
-     {}},
-    {"aux battery",
-     "cycle count",
-     "aux_cycle_count",
-     KvSceneId::kAuxBattCycle,
-     kCount,
-     kTwoBatteries,
-     {}},
-    {"aux battery",
-     "serial number",
-     "aux_serial_number",
-     KvSceneId::kAuxBatterySnOemInfo,
-     kText,
-     kTwoBatteries,
-     {}},
-    {"charger", "online", "charger_online", KvSceneId::kChargerOnline, kOnline, kAlways, {}},
-    {"charger", "type", "charger_type", KvSceneId::kChargerType, kChargerType, kAlways, {}},
+    {"battery", "charge level", kBattery, "level_percent", KvSceneId::kCapacity, kPercent, kAlways, {}},
+    {"battery", "status", kBattery, "status", KvSceneId::kChargeStatus, kText, kAlways, {}},
+    {"battery", "voltage", kBattery, "voltage_v", KvSceneId::kVbat, kMicroVolts, kAlways, {}},
+    {"battery", "current", kBattery, "current_a", KvSceneId::kIbat, kMicroAmps, kAlways, {}},
+    {"battery", "temperature", kBattery, "temperature_celsius", KvSceneId::kBattTemp, kTenthsCelsius, kAlways, {}},
+    {"battery", "cycle count", kBattery, "cycle_count", KvSceneId::kBattCycle, kCount, kAlways, {}},
+    {"battery", "full charge capacity", kBattery, "full_charge_capacity_mah", KvSceneId::kBattCurFcc, kMicroAmpHours, kAlways, {}},
+    {"battery", "design capacity", kBattery, "design_capacity_mah", KvSceneId::kBattRatedFcc, kMicroAmpHours, kAlways, {}},
+    {"battery", "state of health", kBattery, "state_of_health_percent", KvSceneId::kBattCurFcc, kRatioPercent, kAlways, KvSceneId::kBattRatedFcc},
+    {"battery", "qmax", kBattery, "qmax_mah", KvSceneId::kBattQmax, kMicroAmpHours, kAlways, {}},
+    {"battery", "rated voltage", kBattery, "rated_voltage_v", KvSceneId::kBattRatedVol, kMicroVolts, kAlways, {}},
+    {"battery", "brand", kBattery, "brand", KvSceneId::kBattBrand, kText, kAlways, {}},
+    {"battery", "serial number", kFirstBattery, "serial_number", KvSceneId::kMainBatterySnOemInfo, kText, kOneBattery, {}},
+    {"main battery", "cycle count", kFirstBattery, "cycle_count", KvSceneId::kMainBattCycle, kCount, kTwoBatteries, {}},
+    {"main battery", "serial number", kFirstBattery, "serial_number", KvSceneId::kMainBatterySnOemInfo, kText, kTwoBatteries, {}},
+    {"aux battery", "cycle count", kSecondBattery, "cycle_count", KvSceneId::kAuxBattCycle, kCount, kTwoBatteries, {}},
+    {"aux battery", "serial number", kSecondBattery, "serial_number", KvSceneId::kAuxBatterySnOemInfo, kText, kTwoBatteries, {}},
+    {"charger", "online", kCharger, "online", KvSceneId::kChargerOnline, kOnline, kAlways, {}},
+    {"charger", "type", kCharger, "type", KvSceneId::kChargerType, kChargerType, kAlways, {}},
 };
+// clang-format on
 
 // The charger types that the library itself gives a meaning; any other number
 // is the kernel's charger type as it is.
@@ -133,16 +82,21 @@ constexpr size_t kShownValueBytes = 40;
 // The value of one scene as a figure needs it, or why there is none.
 struct SceneValue {
     std::string unavailable;  // "SCENE: REASON"; empty when the value is there
-    std::string_view text;    // without blanks and newlines around it
-    long long number = 0;     // for the numeric forms
+    const char *errorCode = "";
+    std::string_view text;  // without blanks and newlines around it
+    long long number = 0;   // for the numeric forms
 };
 
 SceneValue ValueOf(KvSceneId id, const Reading &reading, bool numeric) {
     SceneValue value;
     value.text = Trimmed(reading.text);
     if (reading.code != 0) {
-        value.unavailable = NameOf(id) + ": error " + std::to_string(reading.code);
+        value.errorCode = "read_failed";
+        value.unavailable =
+            NameOf(id) + ": " +
+            (reading.problem.empty() ? "error " + std::to_string(reading.code) : reading.problem);
     } else if (value.text.empty()) {
+        value.errorCode = "no_value";
         value.unavailable = NameOf(id) + ": no value";
     } else if (numeric) {
         if (std::optional<long long> n = ParseInteger(value.text)) {
@@ -150,14 +104,20 @@ SceneValue ValueOf(KvSceneId id, const Reading &reading, bool numeric) {
         } else {
             std::string shown = TableCell(value.text.substr(0, kShownValueBytes));
             if (value.text.size() > kShownValueBytes) shown += "...";
+            value.errorCode = "unexpected_value";
             value.unavailable = NameOf(id) + ": unexpected value '" + shown + "'";
         }
     }
     return value;
 }
 
-Figure Unavailable(const StatusField &field, const std::string &reason) {
-    return {&field, false, "unavailable (" + reason + ")", "null"};
+Figure Unavailable(const StatusField &field, const std::string &reason,
+                   const char *code = "unexpected_value") {
+    return {&field, false, "unavailable (" + reason + ")", "null", code, reason};
+}
+
+Figure Unavailable(const StatusField &field, const SceneValue &value) {
+    return Unavailable(field, value.unavailable, value.errorCode);
 }
 
 Figure Available(const StatusField &field, std::string text, std::string json) {
@@ -169,8 +129,8 @@ std::string UnexpectedValue(KvSceneId id, long long number) {
 }
 
 Figure RatioFigure(const StatusField &field, const SceneValue &part, const SceneValue &whole) {
-    if (!part.unavailable.empty()) return Unavailable(field, part.unavailable);
-    if (!whole.unavailable.empty()) return Unavailable(field, whole.unavailable);
+    if (!part.unavailable.empty()) return Unavailable(field, part);
+    if (!whole.unavailable.empty()) return Unavailable(field, whole);
     if (part.number < 0 || part.number > LLONG_MAX / 1000) {
         return Unavailable(field, UnexpectedValue(field.scene, part.number));
     }
@@ -180,8 +140,45 @@ Figure RatioFigure(const StatusField &field, const SceneValue &part, const Scene
     return Available(field, FixedDecimal(tenths, 1, 1) + " %", ExactDecimal(tenths, 1));
 }
 
-Figure FigureOf(const StatusField &field, const SceneValue &v) {
-    if (!v.unavailable.empty()) return Unavailable(field, v.unavailable);
+// The current as a magnitude with its direction: from the status word where
+// it names one, from the sign (the kernel's convention) otherwise; the device's
+// convention is noted where its sign disagrees with the word.
+Figure CurrentFigure(const StatusField &field, long long n, std::string_view statusWord) {
+    const SignConvention convention = ConventionOf(statusWord, n);
+    const char *direction = nullptr;
+    if (statusWord == "Charging" || statusWord == "Discharging" || statusWord == "Full") {
+        direction = statusWord == "Charging" ? "charging"
+                    : statusWord == "Full"   ? "full"
+                                             : "discharging";
+    } else if (statusWord == "Not charging") {
+        direction = "not charging";
+    } else if (n != 0) {
+        direction = n > 0 ? "charging" : "discharging";  // no word: the kernel's convention
+    }
+    const long long magnitude = n < 0 ? -n : n;
+    std::string text = FixedDecimal(magnitude, 6, 3) + " A";
+    if (direction != nullptr) {
+        text += " (" + std::string(direction);
+        if (statusWord.empty() || (statusWord != "Charging" && statusWord != "Discharging" &&
+                                   statusWord != "Full" && statusWord != "Not charging")) {
+            text += ", from the sign";
+        }
+        if (convention == SignConvention::kPositiveDischarging) {
+            text += "; this device gives " + std::to_string(n) +
+                    " \u00b5A: its sign is positive while discharging";
+        }
+        text += ")";
+    }
+    Figure figure = Available(field, std::move(text), ExactDecimal(magnitude, 6));
+    std::string word = direction == nullptr ? "" : direction;
+    for (char &c : word) c = c == ' ' ? '_' : c;
+    figure.more.emplace_back("current_direction", direction == nullptr ? "null" : JsonString(word));
+    figure.more.emplace_back("current_sign_convention", JsonString(ConventionWord(convention)));
+    return figure;
+}
+
+Figure FigureOf(const StatusField &field, const SceneValue &v, std::string_view statusWord) {
+    if (!v.unavailable.empty()) return Unavailable(field, v);
     const long long n = v.number;
     switch (field.form) {
         case kPercent:
@@ -190,10 +187,8 @@ Figure FigureOf(const StatusField &field, const SceneValue &v) {
             return Available(field, TableCell(v.text), JsonString(v.text));
         case kMicroVolts:
             return Available(field, FixedDecimal(n, 6, 3) + " V", ExactDecimal(n, 6));
-        case kMicroAmps: {
-            const char *direction = n > 0 ? " (charging)" : n < 0 ? " (discharging)" : "";
-            return Available(field, FixedDecimal(n, 6, 3) + " A" + direction, ExactDecimal(n, 6));
-        }
+        case kMicroAmps:
+            return CurrentFigure(field, n, statusWord);
         case kTenthsCelsius:
             return Available(field, FixedDecimal(n, 1, 1) + " \u00b0C", ExactDecimal(n, 1));
         case kMicroAmpHours:
@@ -207,8 +202,8 @@ Figure FigureOf(const StatusField &field, const SceneValue &v) {
         case kChargerType: {
             // The library's answer when the type node could not be read.
             if (n == kUnknownChargerType) {
-                return Unavailable(field,
-                                   NameOf(field.scene) + ": " + std::to_string(n) + ", unknown");
+                return Unavailable(
+                    field, NameOf(field.scene) + ": " + std::to_string(n) + ", unknown", "unknown");
             }
             std::string text = std::to_string(n);
             if (const char *name = ChargerTypeNameOf(n)) text += " (" + std::string(name) + ")";
@@ -230,7 +225,9 @@ std::string FormHelp(const StatusField &f) {
         case kMicroVolts:
             return ", in V from \u00b5V";
         case kMicroAmps:
-            return ", in A from \u00b5A, positive while charging";
+            return ", in A from \u00b5A: the magnitude, its direction from status (from\n"
+                   "      the sign where status names none: positive while charging), the\n"
+                   "      device's sign convention noted where its sign disagrees";
         case kTenthsCelsius:
             return ", in \u00b0C from tenths";
         case kMicroAmpHours:
@@ -298,6 +295,8 @@ StatusReport BuildStatus(const SceneReader &read) {
         return it->second;
     };
     StatusReport report{BatteriesNamedBy(reading(KvSceneId::kBatterySn)), {}};
+    const SceneValue status =
+        ValueOf(KvSceneId::kChargeStatus, reading(KvSceneId::kChargeStatus), false);
     for (const StatusField &field : kStatusFields) {
         if (!Shown(field, report.batteries)) continue;
         const bool numeric = field.form != kText;
@@ -306,7 +305,8 @@ StatusReport BuildStatus(const SceneReader &read) {
             SceneValue whole = ValueOf(field.ofScene, reading(field.ofScene), true);
             report.figures.push_back(RatioFigure(field, value, whole));
         } else {
-            report.figures.push_back(FigureOf(field, value));
+            report.figures.push_back(
+                FigureOf(field, value, status.unavailable.empty() ? status.text : ""));
         }
     }
     return report;
@@ -329,12 +329,72 @@ std::string StatusText(const StatusReport &report) {
     return out;
 }
 
-std::string StatusJson(const StatusReport &report) {
-    std::string out = "{\n  \"batteries\": " + std::to_string(report.batteries);
-    for (const Figure &f : report.figures) {
-        out += ",\n  " + JsonString(f.field->jsonKey) + ": " + f.json;
+std::string StatusJson(const StatusReport &report, bool compact) {
+    JsonTree document = JsonTree::Document();
+    JsonTree battery = JsonTree::Object();
+    JsonTree items[2] = {JsonTree::Object(), JsonTree::Object()};
+    const char *names[2] = {"battery", nullptr};
+    if (report.batteries == 2) names[0] = "main", names[1] = "aux";
+    for (int i = 0; i < report.batteries; ++i) {
+        items[i].Add("name", JsonTree::String(names[i]));
     }
-    return out + "\n}\n";
+    JsonTree charger = JsonTree::Object();
+    auto add = [](JsonTree &object, const Figure &f) {
+        object.Add(f.field->jsonKey, JsonTree::Raw(f.json));
+        if (!f.available) {
+            object.Add(std::string(f.field->jsonKey) + "_error", JsonError(f.errorCode, f.reason));
+        }
+        for (const auto &[key, json] : f.more) object.Add(key, JsonTree::Raw(json));
+    };
+    for (const Figure &f : report.figures) {
+        switch (f.field->place) {
+            case kBattery:
+                add(battery, f);
+                // One battery: the pack's cycle count is the battery's.
+                if (report.batteries == 1 && f.field->scene == KvSceneId::kBattCycle)
+                    add(items[0], f);
+                break;
+            case kFirstBattery:
+                add(items[0], f);
+                break;
+            case kSecondBattery:
+                add(items[1], f);
+                break;
+            case kCharger:
+                add(charger, f);
+                break;
+        }
+    }
+    document.Add("battery", std::move(battery));
+    JsonTree &batteries = document.Add("batteries", JsonTree::Array());
+    for (int i = 0; i < report.batteries; ++i) batteries.Push(std::move(items[i]));
+    document.Add("charger", std::move(charger));
+    return document.Text(compact);
+}
+
+SignConvention ConventionOf(std::string_view statusWord, long long microAmps) {
+    if (microAmps == 0) return SignConvention::kUnknown;
+    if (statusWord == "Charging") {
+        return microAmps > 0 ? SignConvention::kPositiveCharging
+                             : SignConvention::kPositiveDischarging;
+    }
+    if (statusWord == "Discharging") {
+        return microAmps < 0 ? SignConvention::kPositiveCharging
+                             : SignConvention::kPositiveDischarging;
+    }
+    return SignConvention::kUnknown;
+}
+
+const char *ConventionWord(SignConvention convention) {
+    switch (convention) {
+        case SignConvention::kPositiveCharging:
+            return "positive_charging";
+        case SignConvention::kPositiveDischarging:
+            return "positive_discharging";
+        case SignConvention::kUnknown:
+            break;
+    }
+    return "unknown";
 }
 
 std::span<const StatusField> StatusFields() { return kStatusFields; }

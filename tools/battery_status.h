@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "catalog/scenes.h"
@@ -25,6 +26,9 @@ namespace chargerctl {
 struct Reading {
     int code;
     std::string text;
+    // For a non-zero code, what the reader found: the files that cannot be
+    // read with the system's error ("PATH: MESSAGE"); empty when it found none.
+    std::string problem = {};
 };
 
 using SceneReader = std::function<Reading(KvSceneId)>;
@@ -34,7 +38,7 @@ enum class FigureForm {
     kPercent,        // integer %                       -> "87 %"
     kText,           // the text itself                 -> "Charging"
     kMicroVolts,     // µV                              -> "4.123 V"
-    kMicroAmps,      // µA, positive while charging     -> "1.523 A (charging)"
+    kMicroAmps,      // µA, a magnitude and a direction -> "1.523 A (charging)"
     kTenthsCelsius,  // tenths of a degree Celsius      -> "30.5 °C"
     kMicroAmpHours,  // µAh                             -> "4410 mAh"
     kCount,          // integer                         -> "132"
@@ -46,9 +50,15 @@ enum class FigureForm {
 // Which devices show a figure: one battery, or a main and an auxiliary one.
 enum class FigureScope { kAlways, kOneBattery, kTwoBatteries };
 
+// Where status --json puts a figure: the battery object (the pack as its fuel
+// gauge sees it), the first or second item of the batteries array, or the
+// charger object.
+enum class JsonPlace { kBattery, kFirstBattery, kSecondBattery, kCharger };
+
 struct StatusField {
     const char *section;  // the heading it is listed under
     const char *label;
+    JsonPlace place;
     const char *jsonKey;  // snake_case, with the unit at the end
     KvSceneId scene;
     FigureForm form;
@@ -61,6 +71,13 @@ struct Figure {
     bool available;
     std::string text;  // with its unit; "unavailable (REASON)" when not available
     std::string json;  // a JSON number, boolean or string; null when not available
+    // When not available: a word for why ("read_failed", "no_value",
+    // "unexpected_value", "unknown") and the REASON of the text.
+    std::string errorCode = {};
+    std::string reason = {};
+    // More members beside the figure's own (the current's direction and the
+    // device's sign convention), each a key and its JSON text.
+    std::vector<std::pair<std::string, std::string>> more = {};
 };
 
 struct StatusReport {
@@ -77,8 +94,18 @@ StatusReport BuildStatus(const SceneReader &read);
 // Sections with one "label: value" line per figure.
 std::string StatusText(const StatusReport &report);
 
-// One object: "batteries", then each figure under its key, in table order.
-std::string StatusJson(const StatusReport &report);
+// One document: "schema_version", the "battery" object, the "batteries"
+// array (one item per battery: name, cycle_count, serial_number) and the
+// "charger" object; an unavailable figure is null with KEY_error beside it.
+std::string StatusJson(const StatusReport &report, bool compact);
+
+// The sign convention of a current against the status word: the kernel's
+// (positive while charging), the reverse, or none to tell (no Charging or
+// Discharging word, or no current).
+enum class SignConvention { kUnknown, kPositiveCharging, kPositiveDischarging };
+SignConvention ConventionOf(std::string_view statusWord, long long microAmps);
+// "positive_charging", "positive_discharging", "unknown".
+const char *ConventionWord(SignConvention convention);
 
 // One line per figure: its label and scene, and how it is computed.
 std::string StatusFieldsHelp();

@@ -32,6 +32,7 @@
 #include "charger_bounded.h"
 #include "charger_interface.h"
 #include "charger_version.h"
+#include "json_value.h"
 #include "node_policy.h"
 #include "sample_pacer.h"
 #include "session_folder.h"
@@ -564,7 +565,7 @@ std::string ItemJson(const Item &item) {
         json += ", \"captured\": false, \"reason\": " + JsonString(ReasonText(item.reason));
         if (!item.error.empty()) json += ", \"error\": " + JsonString(item.error);
         if (item.standIn) {
-            json += ", \"file\": " + JsonString(item.file) + ", \"standIn\": \"directory\"";
+            json += ", \"file\": " + JsonString(item.file) + ", \"stand_in\": \"directory\"";
         }
     }
     return json + "}";
@@ -581,13 +582,14 @@ std::string BoundedVersion() {
 std::string Manifest(const std::vector<Item> &items, const std::optional<std::string> &root,
                      const std::string &time, size_t captured) {
     std::string json = "{\n";
+    json += "  \"schema_version\": " + std::to_string(kJsonSchemaVersion) + ",\n";
     json += "  \"tool\": " + JsonString("chargerctl " CHARGER_VERSION) + ",\n";
     json += "  \"library\": " + JsonString("lib_charger_interface " CHARGER_VERSION) + ",\n";
-    json += "  \"boundedFunctions\": " + JsonString(BoundedVersion()) + ",\n";
+    json += "  \"bounded_functions\": " + JsonString(BoundedVersion()) + ",\n";
     json += "  \"time\": " + JsonString(time) + ",\n";
     json += "  \"root\": " + (root ? JsonString(*root) : std::string("null")) + ",\n";
     json += "  \"captured\": " + std::to_string(captured) + ",\n";
-    json += "  \"notRead\": " + std::to_string(items.size() - captured) + ",\n";
+    json += "  \"not_read\": " + std::to_string(items.size() - captured) + ",\n";
     json += "  \"items\": [";
     for (const Item &item : items) {
         json += (&item == &items.front() ? "\n    " : ",\n    ") + ItemJson(item);

@@ -1,8 +1,9 @@
 # bash completion for chargerctl: commands, options, directories for --root,
-# --into and the folders of capture, record, replay, compare and report, files
-# for plot and the output options, and scene names: for get, watch and record
-# (after its DIR) the scenes that have a read route, for set the scenes that
-# have a write family. The names come from the scene table of the chargerctl being
+# --into and the folders of capture, record, replay, compare, report and check,
+# files for plot and the output options, the levels of check --fail-on, and
+# scene names: for get, watch and record (after its DIR) the scenes that have a
+# read route, for set the scenes that have a write family. The names come from
+# the scene table of the chargerctl being
 # completed ('chargerctl scenes').
 
 # Scene names of 'chargerctl scenes' whose READ (readable) or WRITE
@@ -46,6 +47,10 @@ _chargerctl() {
             --interval | --count | --duration | --max-size | --speed | --domain)
                 return
                 ;;
+            --fail-on)
+                COMPREPLY=($(compgen -W "info warning error never" -- "$cur"))
+                return
+                ;;
         esac
     fi
 
@@ -56,7 +61,7 @@ _chargerctl() {
         if ((!ended)); then
             case $word in
                 --root | --interval | --count | --svg | --output | -o | --duration | --max-size | \
-                    --into | --speed | --domain)
+                    --into | --speed | --domain | --fail-on)
                     [[ ${COMP_WORDS[i + 1]} == "=" ]] && ((i++))
                     ((i++))
                     continue
@@ -78,14 +83,15 @@ _chargerctl() {
     if ((!ended)) && [[ $cur == -* ]]; then
         local options="--help --help-all --version"
         case $command in
-            "" | get | set | dump | status | watch | capture | record)
+            "" | get | set | dump | status | watch | check | capture | record)
                 options+=" --root --verbose --soh-service"
                 ;;
         esac
         case $command in
-            get | dump | status | compare) options+=" --json" ;;
-            nodes) options+=" --json --sepolicy --domain --init-rc --root" ;;
-            watch) options+=" --json --csv --interval --count --svg" ;;
+            get | dump | status | scenes | compare) options+=" --json --compact" ;;
+            nodes) options+=" --json --compact --sepolicy --domain --init-rc --root" ;;
+            watch) options+=" --json --compact --csv --interval --count --svg" ;;
+            check) options+=" --json --compact --fail-on" ;;
             record) options+=" --interval --count --duration --max-size" ;;
             replay) options+=" --into --speed --loop" ;;
             plot | report) options+=" --output" ;;
@@ -96,8 +102,8 @@ _chargerctl() {
 
     case $command in
         "")
-            COMPREPLY=($(compgen -W "get set dump status watch capture record replay compare report \
-                scenes nodes plot" -- "$cur"))
+            COMPREPLY=($(compgen -W "get set dump status watch check capture record replay compare \
+                report scenes nodes plot" -- "$cur"))
             ;;
         get | watch)
             COMPREPLY=($(compgen -W "$(_chargerctl_scenes "${COMP_WORDS[0]}" readable)" -- "$cur"))
@@ -105,7 +111,7 @@ _chargerctl() {
         plot)
             ((operands == 0)) && COMPREPLY=($(compgen -f -- "$cur"))
             ;;
-        capture | replay)
+        capture | replay | check)
             ((operands == 0)) && COMPREPLY=($(compgen -d -- "$cur"))
             ;;
         record)

@@ -104,6 +104,8 @@ enum LongOnly : int {
     kOptInterval,
     kOptCount,
     kOptSvg,
+    kOptCompact,
+    kOptFailOn,
     kOptDuration,
     kOptMaxSize,
     kOptInto,
@@ -127,6 +129,8 @@ constexpr option kLongOptions[] = {
     {"count", required_argument, nullptr, kOptCount},
     {"output", required_argument, nullptr, 'o'},
     {"svg", required_argument, nullptr, kOptSvg},
+    {"compact", no_argument, nullptr, kOptCompact},
+    {"fail-on", required_argument, nullptr, kOptFailOn},
     {"duration", required_argument, nullptr, kOptDuration},
     {"max-size", required_argument, nullptr, kOptMaxSize},
     {"into", required_argument, nullptr, kOptInto},
@@ -152,6 +156,8 @@ std::string MissingValue(int option) {
             return "option --output needs a file name, or - for standard output";
         case kOptSvg:
             return "option --svg needs a file name";
+        case kOptFailOn:
+            return "option --fail-on needs a level: info, warning, error or never";
         case kOptDuration:
             return "option --duration needs seconds above 0, or a number with s, m, h or d, "
                    "at most 366 days";
@@ -244,6 +250,14 @@ std::optional<std::string> ParseArguments(std::span<char *const> args, Invocatio
                 if (value.empty() || value == "-") return MissingValue(kOptSvg);
                 inv.svg = value;
                 break;
+            case kOptCompact:
+                inv.compact = true;
+                break;
+            case kOptFailOn:
+                if (value != "info" && value != "warning" && value != "error" && value != "never")
+                    return MissingValue(kOptFailOn);
+                inv.failOn = value;
+                break;
             case kOptDuration:
                 inv.durationMs = ParseDuration(value);
                 if (!inv.durationMs) return MissingValue(kOptDuration);
@@ -316,6 +330,8 @@ std::optional<std::string> CheckOperands(const Invocation &inv) {
         {inv.sohService, "--soh-service", kDeviceOptions},
         {inv.output.has_value(), "--output", kOutputOption},
         {inv.svg.has_value(), "--svg", kSvgOption},
+        {inv.compact, "--compact", kJsonOption},
+        {inv.failOn.has_value(), "--fail-on", kFailOnOption},
         {inv.durationMs.has_value(), "--duration", kRecordOptions},
         {inv.maxBytes.has_value(), "--max-size", kRecordOptions},
         {inv.into.has_value(), "--into", kReplayOptions},
@@ -332,6 +348,7 @@ std::optional<std::string> CheckOperands(const Invocation &inv) {
         }
     }
     if (inv.json && inv.csv) return "options --json and --csv exclude each other";
+    if (inv.compact && !inv.json) return "option --compact applies with --json only";
     if (inv.count && inv.durationMs) return "options --count and --duration exclude each other";
     if ((command.options & kReplayOptions) && !inv.into) return "option --into ROOT is missing";
     if (int(inv.json) + int(inv.sepolicy) + int(inv.initRc) > 1) {

@@ -24,6 +24,8 @@ enum ExitStatus : int {
     kExitChart = 7,
     kExitCaptureDir = 8,
     kExitSessionSize = 9,
+    kExitFindings = 10,
+    kExitNoBattery = 11,
 };
 
 struct Invocation;
@@ -40,6 +42,7 @@ enum CommandOption : unsigned {
     kRecordOptions = 1u << 7,  // --duration, --max-size
     kReplayOptions = 1u << 8,  // --into, --speed, --loop
     kPolicyOptions = 1u << 9,  // --sepolicy, --domain, --init-rc
+    kFailOnOption = 1u << 10,  // check --fail-on
 };
 
 struct Command {
@@ -71,6 +74,7 @@ struct Invocation {
     bool helpAll = false;
     bool version = false;
     bool json = false;
+    bool compact = false;  // --compact: each JSON document on one line
     bool csv = false;
     std::optional<long long> intervalMs;
     std::optional<unsigned long long> count;
@@ -84,6 +88,7 @@ struct Invocation {
     bool sepolicy = false;                       // nodes --sepolicy
     std::optional<std::string_view> domain;      // nodes --sepolicy --domain
     bool initRc = false;                         // nodes --init-rc
+    std::optional<std::string_view> failOn;      // check --fail-on
 };
 
 // Options (getopt_long: short ones combine, long ones take "--name VALUE" or

@@ -17,10 +17,28 @@
 namespace chargerctl {
 namespace {
 
+// Ends the process by the signal itself, as its default action would have: the
+// handler goes back to the default and the signal is raised again, so that the
+// parent (a shell loop, a supervisor) sees a death by the signal, not an exit.
+// Only async-signal-safe calls; the exit is there in case the signal is
+// ignored after all.
+[[noreturn]] void DieBySignalNow(int signal) {
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    raise(signal);  // pending while blocked; delivered when unblocked below
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    _exit(128 + signal);
+}
+
 // SIGINT and SIGTERM end a reading command at once, even inside a read that
-// blocks, with 128 + the signal's number as the shell reports it. They wait
-// while output is written, so what was printed is whole lines.
-void EndOnSignal(int signal) { _exit(128 + signal); }
+// blocks, by the signal. They wait while output is written, so what was
+// printed is whole lines.
+void EndOnSignal(int signal) { DieBySignalNow(signal); }
 
 sigset_t StopSignals() {
     sigset_t set;
@@ -44,6 +62,11 @@ bool gUtf8Output = true;
 
 }  // namespace
 
+void DieBySignal(int signal) {
+    std::fflush(stdout);
+    DieBySignalNow(signal);
+}
+
 void Print(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
 void EndOnStopSignals() {
@@ -64,7 +87,8 @@ void EndOnStopSignalsAfter(std::function<void()> last) {
         sigwait(&stop, &signal);
         OutputLock hold;
         last();
-        _exit(128 + signal);
+        std::fflush(stdout);
+        DieBySignalNow(signal);
     }).detach();
 }
 

@@ -26,14 +26,20 @@ class OutputLock {
     std::unique_lock<std::recursive_mutex> lock_;
 };
 
-// From now on SIGINT and SIGTERM end the process at once with 128 + the
-// signal's number, outside an Emit.
+// From now on SIGINT and SIGTERM end the process at once, outside an Emit: the
+// handler is reset and the signal raised again, so the process dies by it (a
+// shell reports 130 or 143) and a shell loop around the tool stops.
 void EndOnStopSignals();
 
 // The same, but a thread of its own takes the signal and runs last, under an
 // OutputLock, before the process ends; the signals stay held in every thread
 // started after this call. Called once, before any other thread is started.
 void EndOnStopSignalsAfter(std::function<void()> last);
+
+// Ends the process by SIGINT or SIGTERM as its default action would: for a
+// command that took the signal itself and has done its cleanup. The output
+// is flushed first.
+[[noreturn]] void DieBySignal(int signal);
 
 // Replaces the file at path with bytes whole: they go to a new file beside it
 // that takes its place once complete, so a reader never sees a part. On

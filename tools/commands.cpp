@@ -15,12 +15,16 @@
 
 #include "battery_status.h"
 #include "capture.h"
+#include "catalog/nodes.h"
 #include "catalog/scenes.h"
 #include "charger_interface.h"
 #include "cli_output.h"
 #include "compare.h"
 #include "csv_chart.h"
+#include "device_check.h"
+#include "json_value.h"
 #include "node_policy.h"
+#include "node_probe.h"
 #include "replay.h"
 #include "report_page.h"
 #include "sample_pacer.h"
@@ -31,10 +35,43 @@
 namespace chargerctl {
 namespace {
 
+// One read through the entry point; after a non-zero code, the files of the
+// scene that cannot be read, with the system's error.
 Reading ReadScene(const kv::Scene &scene) {
     char result[CHARGER_RESULT_BUFFER_SIZE] = {};  // the extra byte stays zero
     int code = KvCommGetPowerState(scene.name, result);
-    return {code, std::string(result, strnlen(result, CHARGER_RESULT_SIZE))};
+    Reading reading{code, std::string(result, strnlen(result, CHARGER_RESULT_SIZE))};
+    if (code != 0) reading.problem = UnreadFiles(scene);
+    return reading;
+}
+
+// The battery's own files, which a device has (its power-supply folder).
+constexpr std::string_view kBatteryFolder = "/sys/class/power_supply/battery/";
+
+// When none of the battery's files exists: the line that says so, naming the
+// first, and suggests a device root; empty otherwise.
+std::string NoBatteryHint(const Invocation &inv) {
+    const char *first = nullptr;
+    size_t missing = 0;
+    for (const kv::NodeRow &row : kv::kNodeRows) {
+        if (!std::string_view(row.path).starts_with(kBatteryFolder) ||
+            row.direction == KvNodeDirection::kWrite) {
+            continue;
+        }
+        const FileRead read = ReadDeviceFile(row.path);
+        if (read.error != ENOENT && read.error != ENOTDIR) return "";
+        if (first == nullptr) first = row.path;
+        ++missing;
+    }
+    if (first == nullptr) return "";
+    const std::optional<std::string> root = DeviceRootOf(inv);
+    std::string where = root ? " below the device root '" + *root + "'" : "";
+    std::string line = "no battery node exists" + where + " (" + first + ": " + strerror(ENOENT) +
+                       ", and " + std::to_string(missing - 1) + " more); ";
+    line += root ? "give --root the folder of a capture or of a simulated phone"
+                 : "on another machine than the device, give --root DIR: a capture "
+                   "(chargerctl capture) or a simulated phone";
+    return line;
 }
 
 enum class WatchForm { kLines, kJson, kCsv };
@@ -78,7 +115,7 @@ int RunGet(const Invocation &inv) {
         if (rows.back().reading.code != 0) status = kExitLibraryCode;
         if (!inv.json && !Emit(GetLine(*scene, rows.back().reading) + "\n")) return kExitOutput;
     }
-    if (inv.json && !Emit(JsonRows(rows))) return kExitOutput;
+    if (inv.json && !Emit(JsonRows(rows, inv.compact))) return kExitOutput;
     return status;
 }
 
@@ -107,13 +144,18 @@ std::vector<DumpRow> ReadRoutedScenes() {
 
 int RunDump(const Invocation &inv) {
     std::vector<DumpRow> rows = ReadRoutedScenes();
-    return Emit(inv.json ? JsonRows(rows) : DumpTable(rows)) ? kExitOk : kExitOutput;
+    return Emit(inv.json ? JsonRows(rows, inv.compact) : DumpTable(rows)) ? kExitOk : kExitOutput;
 }
 
 int RunStatus(const Invocation &inv) {
+    if (std::string hint = NoBatteryHint(inv); !hint.empty()) {
+        PrintError(hint);
+        return kExitNoBattery;
+    }
     StatusReport report = BuildStatus([](KvSceneId id) { return ReadScene(*kv::SceneOf(id)); });
-    return Emit(inv.json ? StatusJson(report) : ForOutput(StatusText(report))) ? kExitOk
-                                                                               : kExitOutput;
+    return Emit(inv.json ? StatusJson(report, inv.compact) : ForOutput(StatusText(report)))
+               ? kExitOk
+               : kExitOutput;
 }
 
 // The chart of a watch --csv output into the file at path; the exit status.
@@ -214,9 +256,10 @@ int RunWatch(const Invocation &inv) {
             if (changed && form == WatchForm::kLines) {
                 out += time + " " + GetLine(*now.scene, now.reading) + "\n";
             } else if (changed && form == WatchForm::kJson) {
-                out += "{\"time\": " + JsonString(time);
-                for (const std::string &member : JsonMembers(now)) out += ", " + member;
-                out += "}\n";
+                JsonTree line = JsonTree::Document();
+                line.Add("time", JsonTree::String(time));
+                AddRowMembers(now, line);
+                out += line.Text(true);
             }
             last[i] = std::move(now.reading);
         }
@@ -275,7 +318,7 @@ int RunPlot(const Invocation &inv) {
 }
 
 int RunCapture(const Invocation &inv) {
-    // SIGINT and SIGTERM end it at once (130, 143) with no manifest, or a
+    // SIGINT and SIGTERM end it at once, by the signal, with no manifest, or a
     // whole one; a file-size limit fails the write at hand (EFBIG) instead of
     // ending the process in the middle of a file.
     EndOnStopSignalsAfter(AbandonCaptureForExit);
@@ -291,6 +334,37 @@ int RunCapture(const Invocation &inv) {
     return kExitOutput;
 }
 
+int RunCheck(const Invocation &inv) {
+    const std::string_view failOn = inv.failOn.value_or("error");
+    const std::optional<std::string> root = DeviceRootOf(inv);
+    CheckReport report;
+    std::optional<SessionFacts> session;
+    if (!inv.operands.empty()) {
+        if (inv.root) return UsageError(inv, "a session DIR and option --root exclude each other");
+        session.emplace();
+        session->dir = std::string(inv.operands[0]);
+        std::string error;
+        if (CheckSession(session->dir, report, *session, error) != kCheckDone) {
+            PrintError("cannot check '" + session->dir + "': " + error);
+            return kExitChart;
+        }
+    } else {
+        report = CheckDevice();
+    }
+    const std::string out = inv.json ? CheckJson(report, root, session, failOn, inv.compact)
+                                     : ForOutput(CheckText(report, root, session));
+    if (!Emit(out)) return kExitOutput;
+    return FailsAt(report, failOn) ? kExitFindings : kExitOk;
+}
+
+// record and replay take SIGINT and SIGTERM themselves and stop between two
+// samples with 128 + the signal; the process then dies by it, as a shell
+// expects of a command it runs in a loop.
+int ByStopSignal(int status) {
+    if (status == 128 + SIGINT || status == 128 + SIGTERM) DieBySignal(status - 128);
+    return status;
+}
+
 int RunRecord(const Invocation &inv) {
     RecordPlan plan;
     if (inv.operands.size() > 1) {
@@ -304,19 +378,19 @@ int RunRecord(const Invocation &inv) {
     plan.durationMs = inv.durationMs;
     plan.maxBytes = inv.maxBytes.value_or(kDefaultMaxSessionBytes);
     plan.progress = isatty(STDERR_FILENO) == 1;
-    return RecordSession(std::string(inv.operands[0]), plan);
+    return ByStopSignal(RecordSession(std::string(inv.operands[0]), plan));
 }
 
 int RunReplay(const Invocation &inv) {
     ReplayPlan plan;
     plan.speedMilli = inv.speedMilli.value_or(1000);
     plan.loop = inv.loop;
-    return ReplaySession(std::string(inv.operands[0]), std::string(*inv.into), plan);
+    return ByStopSignal(ReplaySession(std::string(inv.operands[0]), std::string(*inv.into), plan));
 }
 
 int RunCompare(const Invocation &inv) {
-    return CompareDirs(std::vector<std::string>(inv.operands.begin(), inv.operands.end()),
-                       inv.json);
+    return CompareDirs(std::vector<std::string>(inv.operands.begin(), inv.operands.end()), inv.json,
+                       inv.compact);
 }
 
 int RunReport(const Invocation &inv) {
@@ -324,15 +398,13 @@ int RunReport(const Invocation &inv) {
                        inv.output);
 }
 
-int RunScenes(const Invocation & /*inv*/) {
-    Print(SceneTable());
-    return kExitOk;
+int RunScenes(const Invocation &inv) {
+    return Emit(inv.json ? SceneTableJson(inv.compact) : SceneTable()) ? kExitOk : kExitOutput;
 }
 
 int RunNodes(const Invocation &inv) {
     if (!inv.sepolicy && !inv.initRc) {
-        Print(inv.json ? NodesJson() : NodeTable());
-        return kExitOk;
+        return Emit(inv.json ? NodesJson(inv.compact) : NodeTable()) ? kExitOk : kExitOutput;
     }
     std::vector<PlacedNode> nodes;
     std::string origin;
@@ -354,27 +426,43 @@ constexpr Command kCommands[] = {
      "one without a read route (write-only, see 'chargerctl scenes') is refused with exit\n"
      "status 2. Exit status 0 only when every read returned 0.\n"
      "\n"
-     "  --json  print an array with one object per SCENE, in the order given, as dump\n"
-     "          --json writes them.\n",
+     "  --json     print {\"schema_version\", \"scenes\"} instead, one object per SCENE in\n"
+     "             the order given, as dump --json writes them\n"
+     "  --compact  with --json: the document on one line\n",
      1, SIZE_MAX, kJsonOption | kDeviceOptions | kEndsOnSignal, RunGet},
     {"set", "SCENE VALUE", "apply VALUE to SCENE",
      "Calls KvCommSetPowerState with SCENE and VALUE and prints \"SCENE: ok\" or\n"
      "\"SCENE: error CODE (MEANING)\". An unknown SCENE is refused before anything is\n"
      "written (exit status 3), and so is one without a write handler (read-only, see\n"
      "'chargerctl scenes'; exit status 2). Exit status 0 only when the write returned 0.\n"
-     "A VALUE that begins with '-' and is not a negative number follows \"--\".\n",
+     "A VALUE that begins with '-' and is not a negative number follows \"--\".\n"
+     "\n"
+     "Some writes pause, as the library waits for the hardware: hiz 3 s (0 or 1);\n"
+     "adaptor_online 3 s for the value 0 (a device with the sc path);\n"
+     "charge_mode_setting 1 s, 2 s for a charge mode with a companion path (none for\n"
+     "the buck selections 9 to 11); buck_chrg_only and aux_buck_chrg_only 1 s for a\n"
+     "value other than 0; acr_rt_detect 1 s per poll of its node, up to 8 s, until\n"
+     "the node reports a result.\n",
      2, 2, kDeviceOptions, RunSet},
     {"dump", "[--json]", "read every scene that has a read route",
      "Reads every scene that has a read route, in table order, and prints a table of\n"
      "SCENE, ID, RESULT and VALUE; a scene read as another one shows as \"SCENE (as OTHER)\".\n"
      "Values are one line each: \\\\, \\n, \\r, \\t and \\xHH stand for a backslash, control\n"
      "bytes and bytes that are not valid UTF-8. Exit status 0 once the table is printed.\n"
+     "A charge-test result scene (hvc_result, lvc_result, sc_result, hsc_result,\n"
+     "mainsc_result, mainhsc_result, auxsc_result, auxhsc_result, bucksc_result) pauses\n"
+     "1 s when its test failed, while the library has the kernel dump its log.\n"
      "\n"
-     "  --json  print an array of {\"scene\", \"id\", \"readsAs\" (only for a scene read as\n"
-     "          another), \"result\", \"value\"} instead, the value without its trailing\n"
-     "          newline. The JSON is ASCII: quotes, backslashes and control characters are\n"
-     "          escaped, every other non-ASCII character is written \\uXXXX, and a byte\n"
-     "          that is not part of valid UTF-8 stands for U+00XX and appears as \\u00XX.\n",
+     "  --json     print {\"schema_version\", \"scenes\"} instead, \"scenes\" an array of\n"
+     "             {\"scene\", \"id\", \"reads_as\" (null unless the scene reads as\n"
+     "             another), \"result\", \"value\", \"error\"}: the value without its\n"
+     "             trailing newline, or null after a non-zero result, with \"error\":\n"
+     "             {\"code\": \"read_failed\", \"reason\"} naming the files that cannot be\n"
+     "             read and the system's error. The JSON is ASCII: quotes, backslashes\n"
+     "             and control characters are escaped, every other non-ASCII character\n"
+     "             is written \\uXXXX, and a byte that is not part of valid UTF-8\n"
+     "             stands for U+00XX and appears as \\u00XX.\n"
+     "  --compact  with --json: the document on one line\n",
      0, 0, kJsonOption | kDeviceOptions | kEndsOnSignal, RunDump},
     {"status", "[--json]", "the battery and charger at a glance, in units",
      "Reads the battery and charger scenes once and prints what they say, like dumpsys\n"
@@ -383,16 +471,30 @@ constexpr Command kCommands[] = {
      "identity, Battery_SN, of two non-empty lines). Each figure is computed from its\n"
      "scene's value and printed with its unit. A scene that fails, gives no value or\n"
      "gives a value the figure cannot use shows as \"unavailable (SCENE: REASON)\",\n"
-     "never as a value of the tool's own. Exit status 0 once the report is printed.\n"
+     "never as a value of the tool's own; after a failed read the reason names the\n"
+     "scene's files that cannot be read and the system's error. The current is shown\n"
+     "as a magnitude; its direction comes from the status word (Charging, Discharging,\n"
+     "Not charging, Full), from the sign only where there is none, and where the sign\n"
+     "disagrees with the word the device's convention is noted (many drivers report\n"
+     "discharge as positive). When none of the battery's files exists, one line on\n"
+     "stderr says so and suggests --root (a capture or a simulated phone), with exit\n"
+     "status 11. Exit status 0 once the report is printed.\n"
      "\n"
      "The figures, their scenes and units:\n"
      "%STATUS_FIELDS%"
      "\n"
-     "  --json  print one object instead: \"batteries\" (1 or 2), then every figure\n"
-     "          under a key that ends with its unit (voltage_v, current_a,\n"
-     "          temperature_celsius, design_capacity_mah, ...): numbers as numbers,\n"
-     "          yes and no as true and false, text as strings, and null for a figure\n"
-     "          that is unavailable.\n",
+     "  --json     print {\"schema_version\", \"battery\", \"batteries\", \"charger\"}\n"
+     "             instead: \"battery\" the pack's figures under keys that end with\n"
+     "             their unit (voltage_v, current_a, temperature_celsius, ...) with\n"
+     "             current_direction (charging, discharging, not_charging, full or\n"
+     "             null) and current_sign_convention (positive_charging,\n"
+     "             positive_discharging, unknown); \"batteries\" one object per battery\n"
+     "             (name: battery, or main and aux; cycle_count, serial_number);\n"
+     "             \"charger\" online and type. Numbers as numbers, yes and no as true\n"
+     "             and false, text as strings; an unavailable figure is null, with\n"
+     "             KEY_error beside it: {\"code\" (read_failed, no_value,\n"
+     "             unexpected_value, unknown), \"reason\"}\n"
+     "  --compact  with --json: the document on one line\n",
      0, 0, kJsonOption | kDeviceOptions | kEndsOnSignal, RunStatus},
     {"watch", "SCENE... [--interval S] [--count N] [--json|--csv] [--svg FILE]",
      "print each change of the SCENEs' values",
@@ -402,28 +504,64 @@ constexpr Command kCommands[] = {
      "being the local time in RFC 3339 form with milliseconds\n"
      "(2025-01-31T14:05:09.250+01:00). Each sample is written out before the next one\n"
      "is taken. It stops after --count samples with exit status 0, or at once when it\n"
-     "receives SIGINT (Ctrl-C) or SIGTERM, with exit status 130 or 143, even inside a\n"
-     "read that blocks; the lines written before are whole. A SCENE without a read\n"
-     "route is refused with exit status 2.\n"
+     "receives SIGINT (Ctrl-C) or SIGTERM, even inside a read that blocks: it dies by\n"
+     "the signal (a shell shows 130 or 143); the lines written before are whole. A\n"
+     "SCENE without a read route is refused with exit status 2.\n"
      "\n"
      "  --interval S  seconds from one sample to the next: above 0, at most 86400, with\n"
      "                at most three decimals (default 1)\n"
      "  --count N     stop after N samples\n"
-     "  --json        one line per change instead, an object {\"time\", \"scene\", \"id\",\n"
-     "                \"readsAs\" (only for a scene read as another), \"result\",\n"
-     "                \"value\"} as dump --json writes them\n"
+     "  --json        one line per change instead, an object {\"schema_version\",\n"
+     "                \"time\", \"scene\", \"id\", \"reads_as\", \"result\", \"value\",\n"
+     "                \"error\"} with the members dump --json gives a scene (--compact\n"
+     "                is taken and changes nothing: each line is one document)\n"
      "  --csv         a header \"time,elapsed_s,SCENE...\", then one row per sample,\n"
      "                changed or not: the time, the seconds since the first sample and\n"
      "                each value, quoted as RFC 4180 quotes; empty after a failed read\n"
      "  --svg FILE    at the end write the chart of the run's samples to FILE, as plot\n"
      "                makes it from the --csv rows: after --count samples, or when\n"
      "                SIGINT or SIGTERM ends the run, then with the samples printed\n"
-     "                before (the exit status stays 130 or 143). FILE is replaced\n"
+     "                before (and then dies by the signal). FILE is replaced\n"
      "                whole once the chart is complete; a FILE whose folder takes no\n"
      "                new file is refused before the first sample (exit status 5)\n",
      1, SIZE_MAX,
      kJsonOption | kCsvOption | kPaceOptions | kSvgOption | kDeviceOptions | kEndsOnSignal,
      RunWatch},
+    {"check", "[DIR] [--json] [--fail-on LEVEL]",
+     "check the battery's files against the kernel's units",
+     "Reads the battery's files of the kernel's power-supply class\n"
+     "(/sys/class/power_supply/battery/: capacity, status, voltage_now, current_now,\n"
+     "temp, voltage_ocv, charge_counter, charge_full, charge_full_design) on the device,\n"
+     "or below the device root (a capture, a simulated phone), and applies the rules\n"
+     "below: one line per finding, its severity, its rule and a reason naming the file\n"
+     "and its value; then the current's sign convention (positive while charging is the\n"
+     "kernel's, and what status expects; many drivers report the reverse) and the\n"
+     "counts. A file that is not there is left out, except the five every battery\n"
+     "has. Nothing is written. Exit status 0 when no finding is at or above the\n"
+     "--fail-on level, 10 otherwise.\n"
+     "\n"
+     "With DIR, a session that record made: the rules on the battery's files as the\n"
+     "session started (its capture), then the session rules (node-frozen,\n"
+     "level-against-current) over every sample of DIR/nodes.log; DIR is read through\n"
+     "its descriptor, on a device build too, and --root does not apply. A DIR that is\n"
+     "no finished session, or whose files are damaged, is refused with the reason and\n"
+     "exit status 7.\n"
+     "\n"
+     "The rules, their ids and severities:\n"
+     "%CHECK_RULES%"
+     "\n"
+     "  --fail-on LEVEL  the lowest severity that fails the check: info, warning or\n"
+     "                   error (the default), or never\n"
+     "  --json           print {\"schema_version\", \"root\" (null on the device's own\n"
+     "                   paths and for a session), \"session\" (null, or {\"dir\",\n"
+     "                   \"samples\", \"duration_s\"}), \"current_sign_convention\"\n"
+     "                   (positive_charging, positive_discharging, unknown),\n"
+     "                   \"fail_on\", \"passed\", \"counts\": {\"error\", \"warning\",\n"
+     "                   \"info\"}, \"findings\": [{\"rule\", \"severity\", \"file\",\n"
+     "                   \"value\" (null when the file was not read), \"reason\",\n"
+     "                   \"sample\" (a session rule's sample, else null)}]} instead\n"
+     "  --compact        with --json: the document on one line\n",
+     0, 1, kJsonOption | kFailOnOption | kDeviceOptions | kEndsOnSignal, RunCheck},
     {"capture", "DIR", "copy what the library reads into DIR, a replayable root", kCaptureHelp, 1,
      1, kDeviceOptions, RunCapture},
     {"record", "DIR [SCENE...] [--interval S] [--count N|--duration D] [--max-size SIZE]",
@@ -436,11 +574,18 @@ constexpr Command kCommands[] = {
      kCompareHelp, 2, SIZE_MAX, kJsonOption, RunCompare},
     {"report", "DIR... [-o FILE.html]", "one self-contained HTML page of recorded sessions",
      kReportHelp, 1, SIZE_MAX, kOutputOption, RunReport},
-    {"scenes", "", "list the scene table with read routes and write families",
+    {"scenes", "[--json]", "list the scene table with read routes and write families",
      "Lists the scene table in stored order: position, id, name, read route (\"as OTHER\n"
-     "(ID)\" for a scene read as another one) and write family.\n",
-     0, 0, 0, RunScenes},
-    {"nodes", "[--json | --sepolicy [--domain NAME] | --init-rc]",
+     "(ID)\" for a scene read as another one) and write family. Exit status 0.\n"
+     "\n"
+     "  --json     print {\"schema_version\", \"scenes\"} instead, \"scenes\" an array of\n"
+     "             {\"position\", \"id\", \"name\", \"read\" (node, charger-status,\n"
+     "             battery-identity, test-result, soh-service, as or none),\n"
+     "             \"reads_as\" (null unless read is as), \"write\" (integer, text or\n"
+     "             none)}\n"
+     "  --compact  with --json: the document on one line\n",
+     0, 0, kJsonOption, RunScenes},
+    {"nodes", "[--json [--compact] | --sepolicy [--domain NAME] | --init-rc]",
      "list every file the library opens, with direction and scenes",
      "Lists every file the library opens, in the order of its node list: the device\n"
      "path, the direction (read, write, read-write, or create: written, and made when it\n"
@@ -449,8 +594,10 @@ constexpr Command kCommands[] = {
      "is the library's own, the files a device's SELinux policy must give each caller's\n"
      "domain access to. Exit status 0.\n"
      "\n"
-     "  --json         print an array of {\"path\", \"direction\", \"scenes\"} instead,\n"
-     "                 the scenes an array of names.\n"
+     "  --json         print {\"schema_version\", \"nodes\"} instead, \"nodes\" an array\n"
+     "                 of {\"path\", \"direction\", \"scenes\"}, the scenes an array of\n"
+     "                 names\n"
+     "  --compact      with --json: the document on one line\n"
      "  --sepolicy     print the SELinux policy for a caller's domain instead: the types\n"
      "                 and allow rules (DOMAIN.te), the genfs_contexts lines of the\n"
      "                 sysfs and proc files, the file_contexts lines of /dev/dsm and of\n"
@@ -480,7 +627,8 @@ constexpr Command kCommands[] = {
      "header of more scenes than the chart's panels can hold (201). Each panel's line\n"
      "is thinned to the plot's width, keeping each pixel column's least and greatest\n"
      "values, so a chart of any number of rows stays of a size to draw. SIGINT and\n"
-     "SIGTERM end plot at once with exit status 130 or 143; the chart's file is then\n"
+     "SIGTERM end plot at once, by the signal (a shell shows 130 or 143); the chart's file is "
+     "then\n"
      "the one before or the whole new chart, never a part, and no temporary file is\n"
      "left.\n"
      "\n"

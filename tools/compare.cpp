@@ -452,9 +452,25 @@ std::string Operands(const std::vector<SessionData> &data) {
     return out + "]";
 }
 
+// The document on one line, as --compact gives every JSON output: a newline
+// never stands inside a JSON string, so each newline goes with the
+// indentation after it, ", " kept between members.
+std::string OnOneLine(const std::string &pretty) {
+    std::string out;
+    for (size_t i = 0; i < pretty.size(); ++i) {
+        if (pretty[i] != '\n' || i + 1 == pretty.size()) {
+            out += pretty[i];
+            continue;
+        }
+        while (i + 1 < pretty.size() && pretty[i + 1] == ' ') ++i;
+        if (!out.empty() && out.back() == ',') out += ' ';
+    }
+    return out;
+}
+
 }  // namespace
 
-int CompareDirs(const std::vector<std::string> &dirs, bool json) {
+int CompareDirs(const std::vector<std::string> &dirs, bool json, bool compact) {
     std::vector<SessionData> data(dirs.size());
     bool allSessions = true;
     for (size_t i = 0; i < dirs.size(); ++i) {
@@ -512,7 +528,7 @@ int CompareDirs(const std::vector<std::string> &dirs, bool json) {
                    (nodes.empty() ? std::string(": none\n") : ":\n" + TextTable(dirs, nodes));
         }
     }
-    return Emit(json ? out : ForOutput(out)) ? kExitOk : kExitOutput;
+    return Emit(json ? (compact ? OnOneLine(out) : out) : ForOutput(out)) ? kExitOk : kExitOutput;
 }
 
 }  // namespace chargerctl

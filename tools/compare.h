@@ -29,7 +29,7 @@ struct CompareRow {
 std::vector<CompareRow> CompareSessions(const std::vector<SessionData> &sessions,
                                         std::vector<CompareRow> &notRead);
 
-int CompareDirs(const std::vector<std::string> &dirs, bool json);
+int CompareDirs(const std::vector<std::string> &dirs, bool json, bool compact);
 
 inline constexpr std::string_view kCompareHelp =
     "Compares two or more captures or sessions. When every DIR is a session, it\n"
@@ -57,6 +57,7 @@ inline constexpr std::string_view kCompareHelp =
     "          (one per DIR, null where it has none), \"errors\" (one per DIR: null, or\n"
     "          {\"code\", \"reason\"} beside a null value)}, and \"differences\", the\n"
     "          number of rows that differ.\n"
+    "  --compact  with --json: the document on one line\n"
     "\n"
     "A DIR that is no finished session or capture is refused with the reason and\n"
     "exit status 7. Exit status 0 once the comparison is printed, whether or not\n"

@@ -191,7 +191,9 @@ std::string FactsTable(const SessionData &s) {
         {"tool", text(m["tool"])},
         {"library", text(m["library"])},
         {"bounded functions",
-         c.Has("boundedFunctions") ? text(c["boundedFunctions"]) : text(c["bounded_functions"])},
+         // A capture made before the manifest's keys were snake_case has the
+         // camelCase key.
+         c.Has("bounded_functions") ? text(c["bounded_functions"]) : text(c["boundedFunctions"])},
         {"start", text(m["start_time"])},
         {"end", text(m["end_time"])},
         {"interval", text(m["interval_s"]) + " s"},

@@ -88,30 +88,27 @@ std::string GetLine(const kv::Scene &scene, const Reading &reading) {
     return line;
 }
 
-std::vector<std::string> JsonMembers(const DumpRow &row) {
-    std::vector<std::string> members;
-    members.push_back("\"scene\": " + JsonString(NameOf(*row.scene)));
-    members.push_back("\"id\": " + std::to_string(KvIdNumber(row.scene->id)));
-    if (row.readsAs != nullptr) {
-        members.push_back("\"readsAs\": " + JsonString(NameOf(*row.readsAs)));
+void AddRowMembers(const DumpRow &row, JsonTree &object) {
+    object.Add("scene", JsonTree::String(NameOf(*row.scene)));
+    object.Add("id", JsonTree::Number(KvIdNumber(row.scene->id)));
+    object.Add("reads_as",
+               row.readsAs != nullptr ? JsonTree::String(NameOf(*row.readsAs)) : JsonTree::Null());
+    object.Add("result", JsonTree::Number(row.reading.code));
+    if (row.reading.code == 0) {
+        object.Add("value", JsonTree::String(WithoutTrailingNewline(row.reading.text)));
+        return;
     }
-    members.push_back("\"result\": " + std::to_string(row.reading.code));
-    members.push_back("\"value\": " + JsonString(WithoutTrailingNewline(row.reading.text)));
-    return members;
+    object.Add("value", JsonTree::Null());
+    std::string reason = ErrorText(row.reading.code);
+    if (!row.reading.problem.empty()) reason += ": " + row.reading.problem;
+    object.Add("error", JsonError("read_failed", reason));
 }
 
-std::string JsonRows(const std::vector<DumpRow> &rows) {
-    if (rows.empty()) return "[]\n";
-    std::string out = "[";
-    for (const DumpRow &row : rows) {
-        out += &row == &rows.front() ? "\n  {" : ",\n  {";
-        const std::vector<std::string> members = JsonMembers(row);
-        for (const std::string &member : members) {
-            out += (&member == &members.front() ? "\n    " : ",\n    ") + member;
-        }
-        out += "\n  }";
-    }
-    return out + "\n]\n";
+std::string JsonRows(const std::vector<DumpRow> &rows, bool compact) {
+    JsonTree document = JsonTree::Document();
+    JsonTree &scenes = document.Add("scenes", JsonTree::Array());
+    for (const DumpRow &row : rows) AddRowMembers(row, scenes.Push(JsonTree::Object()));
+    return document.Text(compact);
 }
 
 std::string DumpTable(const std::vector<DumpRow> &rows) {
@@ -165,18 +162,35 @@ std::string NodeTable() {
     return out;
 }
 
-std::string NodesJson() {
-    std::string out = "[";
+std::string NodesJson(bool compact) {
+    JsonTree document = JsonTree::Document();
+    JsonTree &nodes = document.Add("nodes", JsonTree::Array());
     for (const kv::NodeRow &row : kv::kNodeRows) {
-        out += &row == &kv::kNodeRows[0] ? "\n  {" : ",\n  {";
-        out += "\n    \"path\": " + JsonString(row.path);
-        out += ",\n    \"direction\": " + JsonString(kv::WordOf(row.direction));
-        out += ",\n    \"scenes\": [";
-        const std::vector<std::string_view> names = SceneNames(row);
-        for (size_t i = 0; i < names.size(); ++i) out += (i > 0 ? ", " : "") + JsonString(names[i]);
-        out += "]\n  }";
+        JsonTree &node = nodes.Push(JsonTree::Object());
+        node.Add("path", JsonTree::String(row.path));
+        node.Add("direction", JsonTree::String(kv::WordOf(row.direction)));
+        JsonTree &scenes = node.Add("scenes", JsonTree::Array());
+        for (std::string_view name : SceneNames(row)) scenes.Push(JsonTree::String(name));
     }
-    return out + "\n]\n";
+    return document.Text(compact);
+}
+
+std::string SceneTableJson(bool compact) {
+    JsonTree document = JsonTree::Document();
+    JsonTree &scenes = document.Add("scenes", JsonTree::Array());
+    for (size_t pos = 0; pos < KV_SCENE_COUNT; ++pos) {
+        const kv::Scene &scene = kv::kScenes[pos];
+        const kv::Scene *other = ReadsAs(scene);
+        JsonTree &item = scenes.Push(JsonTree::Object());
+        item.Add("position", JsonTree::Number(static_cast<long long>(pos)));
+        item.Add("id", JsonTree::Number(KvIdNumber(scene.id)));
+        item.Add("name", JsonTree::String(NameOf(scene)));
+        item.Add("read", JsonTree::String(kv::WordOf(kv::RouteOf(scene).read)));
+        item.Add("reads_as",
+                 other != nullptr ? JsonTree::String(NameOf(*other)) : JsonTree::Null());
+        item.Add("write", JsonTree::String(kv::WordOf(kv::RouteOf(scene).write)));
+    }
+    return document.Text(compact);
 }
 
 }  // namespace chargerctl

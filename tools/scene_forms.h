@@ -9,6 +9,7 @@
 
 #include "battery_status.h"
 #include "catalog/scenes.h"
+#include "json_value.h"
 
 namespace chargerctl {
 
@@ -32,11 +33,13 @@ struct DumpRow {
     Reading reading;
 };
 
-// The members of one scene's object, each "name": value, in a fixed order.
-std::vector<std::string> JsonMembers(const DumpRow &row);
+// The members of one scene's object added to object, in a fixed order:
+// "scene", "id", "reads_as" (null unless the scene reads as another one),
+// "result", "value" (null after a non-zero result) and, after one, "error".
+void AddRowMembers(const DumpRow &row, JsonTree &object);
 
-// An array of one object per row, two-space indentation.
-std::string JsonRows(const std::vector<DumpRow> &rows);
+// {"schema_version", "scenes": [one object per row]}.
+std::string JsonRows(const std::vector<DumpRow> &rows, bool compact);
 
 // The table of dump: SCENE, ID, RESULT and VALUE.
 std::string DumpTable(const std::vector<DumpRow> &rows);
@@ -50,6 +53,10 @@ std::string SceneTable();
 // The node list (catalog/nodes.h) in its order: path, direction and scenes,
 // as a table or as a JSON array.
 std::string NodeTable();
-std::string NodesJson();
+std::string NodesJson(bool compact);
+
+// The scene table as {"schema_version", "scenes": [{"position", "id", "name",
+// "read", "reads_as", "write"}]}.
+std::string SceneTableJson(bool compact);
 
 }  // namespace chargerctl

@@ -56,7 +56,7 @@ pid_t Start(const std::vector<std::string> &command, int outFd, int errFd) {
 
 RunResult Spawn(const std::vector<std::string> &command) {
     const std::string &program = command.front();
-    RunResult result{-1, "", ""};
+    RunResult result{-1, "", "", 0};
     FILE *out = tmpfile();
     FILE *err = tmpfile();
     if (out == nullptr || err == nullptr) {
@@ -74,6 +74,7 @@ RunResult Spawn(const std::vector<std::string> &command) {
         } while (waited < 0 && errno == EINTR);
         if (waited < 0) ADD_FAILURE() << "cannot wait for " << program;
         result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+        result.signal = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
         result.out = ReadBack(out);
         result.err = ReadBack(err);
     }
@@ -154,7 +155,7 @@ void Child::Signal(int signal) {
 }
 
 RunResult Child::Wait(int timeoutMs) {
-    RunResult result{-1, "", ""};
+    RunResult result{-1, "", "", 0};
     if (pid_ <= 0) return result;
     int wstatus = 0;
     for (int waitedMs = 0;; waitedMs += 10) {
@@ -174,6 +175,7 @@ RunResult Child::Wait(int timeoutMs) {
     }
     pid_ = -1;
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    result.signal = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
     result.out = pending_;
     pending_.clear();
     char buf[4096];

@@ -14,6 +14,7 @@ struct RunResult {
     int status;       // the exit status, or 128 + the signal that ended the child
     std::string out;  // everything written to stdout
     std::string err;  // everything written to stderr
+    int signal = 0;   // the signal that ended the child; 0 when it exited
 };
 
 // Runs a program of this build with args (argv[0] is the program), stdin from

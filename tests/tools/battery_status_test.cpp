@@ -27,6 +27,10 @@ class Readings {
         values_[id] = {code, std::move(text)};
         return *this;
     }
+    Readings &Problem(KvSceneId id, std::string problem) {
+        values_[id].problem = std::move(problem);
+        return *this;
+    }
     chargerctl::SceneReader Reader() {
         return [this](KvSceneId id) {
             ++reads_[id];
@@ -81,7 +85,7 @@ Json::Value ParsedJson(const StatusReport &report) {
     Json::CharReaderBuilder builder;
     Json::CharReaderBuilder::strictMode(&builder.settings_);
     std::string errors;
-    std::istringstream in(chargerctl::StatusJson(report));
+    std::istringstream in(chargerctl::StatusJson(report, false));
     Json::Value value;
     EXPECT_TRUE(Json::parseFromStream(builder, in, &value, &errors)) << errors;
     return value;
@@ -114,23 +118,30 @@ TEST(BatteryStatus, EveryFigureOfAPhoneWithItsUnit) {
     EXPECT_EQ(phone.Reads().size(), 15u);
 
     Json::Value json = ParsedJson(report);
-    EXPECT_EQ(json["batteries"], 1);
-    EXPECT_EQ(json["level_percent"], 87);
-    EXPECT_EQ(json["status"], "Charging");
-    EXPECT_DOUBLE_EQ(json["voltage_v"].asDouble(), 4.123);
-    EXPECT_DOUBLE_EQ(json["current_a"].asDouble(), 1.523);
-    EXPECT_DOUBLE_EQ(json["temperature_celsius"].asDouble(), 30.5);
-    EXPECT_EQ(json["cycle_count"], 132);
-    EXPECT_EQ(json["full_charge_capacity_mah"], 4410);
-    EXPECT_EQ(json["design_capacity_mah"], 4500);
-    EXPECT_EQ(json["state_of_health_percent"], 98);
-    EXPECT_EQ(json["qmax_mah"], 4580);
-    EXPECT_DOUBLE_EQ(json["rated_voltage_v"].asDouble(), 4.45);
-    EXPECT_EQ(json["brand"], "ATL");
-    EXPECT_EQ(json["serial_number"], "KVB4500A23C08417");
-    EXPECT_EQ(json["charger_online"], true);
-    EXPECT_EQ(json["charger_type"], 3);
-    EXPECT_EQ(json.getMemberNames().size(), 16u);
+    EXPECT_EQ(json["schema_version"], 1);
+    const Json::Value &battery = json["battery"];
+    EXPECT_EQ(battery["level_percent"], 87);
+    EXPECT_EQ(battery["status"], "Charging");
+    EXPECT_DOUBLE_EQ(battery["voltage_v"].asDouble(), 4.123);
+    EXPECT_DOUBLE_EQ(battery["current_a"].asDouble(), 1.523);
+    EXPECT_EQ(battery["current_direction"], "charging");
+    EXPECT_EQ(battery["current_sign_convention"], "positive_charging");
+    EXPECT_DOUBLE_EQ(battery["temperature_celsius"].asDouble(), 30.5);
+    EXPECT_EQ(battery["cycle_count"], 132);
+    EXPECT_EQ(battery["full_charge_capacity_mah"], 4410);
+    EXPECT_EQ(battery["design_capacity_mah"], 4500);
+    EXPECT_EQ(battery["state_of_health_percent"], 98);
+    EXPECT_EQ(battery["qmax_mah"], 4580);
+    EXPECT_DOUBLE_EQ(battery["rated_voltage_v"].asDouble(), 4.45);
+    EXPECT_EQ(battery["brand"], "ATL");
+    EXPECT_EQ(battery.getMemberNames().size(), 14u);
+    ASSERT_EQ(json["batteries"].size(), 1u);
+    EXPECT_EQ(json["batteries"][0]["name"], "battery");
+    EXPECT_EQ(json["batteries"][0]["cycle_count"], 132);
+    EXPECT_EQ(json["batteries"][0]["serial_number"], "KVB4500A23C08417");
+    EXPECT_EQ(json["charger"]["online"], true);
+    EXPECT_EQ(json["charger"]["type"], 3);
+    EXPECT_EQ(json.getMemberNames().size(), 4u);
 }
 
 TEST(BatteryStatus, FiguresFollowTheirScenesValues) {
@@ -142,9 +153,8 @@ TEST(BatteryStatus, FiguresFollowTheirScenesValues) {
         const char *json;  // the value as StatusJson writes it
     };
     const Case cases[] = {
-        {KvSceneId::kIbat, "-250000\n", "current", "-0.250 A (discharging)", "-0.25"},
-        {KvSceneId::kIbat, "0", "current", "0.000 A", "0"},
-        {KvSceneId::kIbat, "-400", "current", "0.000 A (discharging)", "-0.0004"},
+        // The phone's status says Charging: the current is a magnitude.
+        {KvSceneId::kIbat, "0", "current", "0.000 A (charging)", "0"},
         {KvSceneId::kIbat, "1523500", "current", "1.524 A (charging)", "1.5235"},
         {KvSceneId::kVbat, "4123456", "voltage", "4.123 V", "4.123456"},
         {KvSceneId::kBattTemp, "-52", "temperature", "-5.2 \u00b0C", "-5.2"},
@@ -178,6 +188,54 @@ TEST(BatteryStatus, FiguresFollowTheirScenesValues) {
     }
 }
 
+// The current's direction comes from the status word, its sign only where the
+// word names none; a sign against the word is the device's convention, noted.
+TEST(BatteryStatus, TheCurrentsDirectionComesFromTheStatusWord) {
+    struct Case {
+        int statusCode;  // of the status scene
+        const char *status;
+        const char *current;
+        const char *text;
+        const char *direction;   // JSON: current_direction, "" for null
+        const char *convention;  // JSON: current_sign_convention
+    };
+    const Case cases[] = {
+        {0, "Discharging\n", "-250000\n", "0.250 A (discharging)", "discharging",
+         "positive_charging"},
+        {0, "Discharging\n", "250000\n",
+         "0.250 A (discharging; this device gives 250000 \u00b5A: its sign is positive while "
+         "discharging)",
+         "discharging", "positive_discharging"},
+        {0, "Charging\n", "-1500000\n",
+         "1.500 A (charging; this device gives -1500000 \u00b5A: its sign is positive while "
+         "discharging)",
+         "charging", "positive_discharging"},
+        {0, "Not charging\n", "120000\n", "0.120 A (not charging)", "not_charging", "unknown"},
+        {0, "Full\n", "-3000\n", "0.003 A (full)", "full", "unknown"},
+        {0, "Unknown\n", "-400\n", "0.000 A (discharging, from the sign)", "discharging",
+         "unknown"},
+        {1, "null", "700000\n", "0.700 A (charging, from the sign)", "charging", "unknown"},
+        {0, "Discharging\n", "0\n", "0.000 A (discharging)", "discharging", "unknown"},
+        {1, "null", "0\n", "0.000 A", "", "unknown"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.status) + " " + c.current);
+        Readings readings = Phone();
+        readings.Set(KvSceneId::kChargeStatus, c.statusCode, c.status)
+            .Set(KvSceneId::kIbat, 0, c.current);
+        StatusReport report = BuildStatus(readings.Reader());
+        EXPECT_EQ(Texts(report)["current"], c.text);
+        const Json::Value battery = ParsedJson(report)["battery"];
+        EXPECT_GE(battery["current_a"].asDouble(), 0.0) << "a magnitude";
+        if (*c.direction == '\0') {
+            EXPECT_TRUE(battery["current_direction"].isNull());
+        } else {
+            EXPECT_EQ(battery["current_direction"], c.direction);
+        }
+        EXPECT_EQ(battery["current_sign_convention"], c.convention);
+    }
+}
+
 TEST(BatteryStatus, AFigureWithoutAUsableValueIsUnavailable) {
     struct Case {
         KvSceneId scene;
@@ -188,6 +246,7 @@ TEST(BatteryStatus, AFigureWithoutAUsableValueIsUnavailable) {
     };
     const Case cases[] = {
         {KvSceneId::kCapacity, 1, "null", {"charge level"}, "capacity: error 1"},
+        {KvSceneId::kCapacity, 1, "null", {"charge level"}, "capacity: FILE: MESSAGE"},
         {KvSceneId::kVbat, 2, "", {"voltage"}, "vbat: error 2"},
         {KvSceneId::kBattTemp, 0, "", {"temperature"}, "batt_temp: no value"},
         {KvSceneId::kBattTemp, 0, " \n", {"temperature"}, "batt_temp: no value"},
@@ -232,6 +291,10 @@ TEST(BatteryStatus, AFigureWithoutAUsableValueIsUnavailable) {
         SCOPED_TRACE(std::string(c.reason) + " <- " + c.value);
         Readings readings = Phone();
         readings.Set(c.scene, c.code, c.value);
+        // What the reader found: the file and the system's error, named in the reason.
+        if (std::string(c.reason).find("FILE: MESSAGE") != std::string::npos) {
+            readings.Problem(c.scene, "FILE: MESSAGE");
+        }
         StatusReport report = BuildStatus(readings.Reader());
         Json::Value json = ParsedJson(report);
         for (const Figure &f : report.figures) {
@@ -239,9 +302,23 @@ TEST(BatteryStatus, AFigureWithoutAUsableValueIsUnavailable) {
             const bool lost =
                 std::find(c.figures.begin(), c.figures.end(), name) != c.figures.end();
             EXPECT_EQ(f.available, !lost) << name;
-            EXPECT_EQ(json[f.field->jsonKey].isNull(), lost) << name;
+            const Json::Value &object =
+                f.field->place == chargerctl::JsonPlace::kCharger   ? json["charger"]
+                : f.field->place == chargerctl::JsonPlace::kBattery ? json["battery"]
+                                                                    : json["batteries"][0];
+            EXPECT_EQ(object[f.field->jsonKey].isNull(), lost) << name;
+            const Json::Value &error = object[std::string(f.field->jsonKey) + "_error"];
+            EXPECT_EQ(error.isObject(), lost) << name;
             if (lost) {
                 EXPECT_EQ(f.text, "unavailable (" + std::string(c.reason) + ")") << name;
+                EXPECT_EQ(error["reason"], c.reason) << name;
+                const char *code = c.code != 0 ? "read_failed"
+                                   : std::string(c.reason).find("no value") != std::string::npos
+                                       ? "no_value"
+                                   : std::string(c.reason).find("unknown") != std::string::npos
+                                       ? "unknown"
+                                       : "unexpected_value";
+                EXPECT_EQ(error["code"], code) << name;
             }
         }
     }
@@ -283,12 +360,19 @@ TEST(BatteryStatus, TwoBatteriesShowEachOnesCycleCountAndSerialNumber) {
     EXPECT_EQ(texts["aux battery cycle count"], "140");
     EXPECT_EQ(texts["aux battery serial number"], "unavailable (AuxBattery_SN_OemInfo: error 1)");
     Json::Value json = ParsedJson(report);
-    EXPECT_EQ(json["batteries"], 2);
-    EXPECT_FALSE(json.isMember("serial_number"));
-    EXPECT_EQ(json["main_cycle_count"], 120);
-    EXPECT_EQ(json["main_serial_number"], "KVB4500A23C08417");
-    EXPECT_EQ(json["aux_cycle_count"], 140);
-    EXPECT_TRUE(json["aux_serial_number"].isNull());
+    ASSERT_EQ(json["batteries"].size(), 2u);
+    EXPECT_FALSE(json["battery"].isMember("serial_number"));
+    EXPECT_EQ(json["battery"]["cycle_count"], 140);
+    const Json::Value &main = json["batteries"][0], &aux = json["batteries"][1];
+    EXPECT_EQ(main["name"], "main");
+    EXPECT_EQ(main["cycle_count"], 120);
+    EXPECT_EQ(main["serial_number"], "KVB4500A23C08417");
+    EXPECT_EQ(aux["name"], "aux");
+    EXPECT_EQ(aux["cycle_count"], 140);
+    EXPECT_TRUE(aux["serial_number"].isNull());
+    EXPECT_EQ(aux["serial_number_error"]["code"], "read_failed");
+    EXPECT_EQ(main.size(), 3u);
+    EXPECT_EQ(aux.size(), 4u) << "the three keys, and the error beside the null";
 
     // The text lists the figures under their headings, values in one column.
     const std::string text = chargerctl::StatusText(report);

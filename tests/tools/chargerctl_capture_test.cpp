@@ -109,9 +109,9 @@ class CaptureTest : public ChargerctlTest {
         if (sohService) args.insert(args.begin(), "--soh-service");
         tools_test::RunResult r = Chargerctl(args);
         EXPECT_EQ(r.status, 0) << r.err;
-        Json::Value rows;
-        EXPECT_TRUE(ParseStrictJson(r.out, rows)) << r.out;
-        return rows;
+        Json::Value document;
+        EXPECT_TRUE(ParseStrictJson(r.out, document)) << r.out;
+        return document["scenes"];
     }
 
     // dump --json of the replay equals the source's, scene by scene.
@@ -196,8 +196,8 @@ TEST_F(CaptureTest, EachSimulatedPhoneReplaysScenebyScene) {
             const std::string reason = items.at(key)["reason"].asString();
             EXPECT_EQ(reason, key.starts_with("soh") ? "service not running" : "missing") << key;
         }
-        EXPECT_EQ(manifest["captured"].asUInt64() + manifest["notRead"].asUInt64(), items.size());
-        EXPECT_EQ(manifest["notRead"].asUInt64(), notRead.size());
+        EXPECT_EQ(manifest["captured"].asUInt64() + manifest["not_read"].asUInt64(), items.size());
+        EXPECT_EQ(manifest["not_read"].asUInt64(), notRead.size());
         EXPECT_EQ(manifest["root"].asString(), root_);
         EXPECT_EQ(manifest["tool"].asString(), "chargerctl " CHARGER_VERSION);
         EXPECT_EQ(manifest["library"].asString(), "lib_charger_interface " CHARGER_VERSION);
@@ -273,7 +273,7 @@ TEST_F(CaptureTest, SourceFaultsAreNamedAndReplayAlike) {
         if (!f.key.starts_with("node ")) continue;
         const std::string relative = f.key.substr(5);
         if (f.standIn) {
-            EXPECT_EQ(item["standIn"].asString(), "directory");
+            EXPECT_EQ(item["stand_in"].asString(), "directory");
             EXPECT_TRUE(fs::is_directory(Capture() + relative));
             EXPECT_TRUE(fs::is_empty(Capture() + relative));
         } else {
@@ -289,15 +289,34 @@ TEST_F(CaptureTest, SourceFaultsAreNamedAndReplayAlike) {
     std::map<std::string, int> failedInSource;
     for (Json::ArrayIndex i = 0; i < source.size(); ++i) {
         SCOPED_TRACE(source[i]["scene"].asString());
-        EXPECT_EQ(replay[i], source[i]);
+        // The capture keeps a failure, not its cause: a FIFO or a denied node
+        // is missing in the replay, so only the reason of its error differs.
+        Json::Value sourceRow = source[i], replayRow = replay[i];
+        if (sourceRow.isMember("error")) {
+            ASSERT_TRUE(replayRow.isMember("error"));
+            sourceRow["error"].removeMember("reason");
+            replayRow["error"].removeMember("reason");
+        }
+        EXPECT_EQ(replayRow, sourceRow);
         if (source[i]["result"].asInt() != 0) ++failedInSource[source[i]["scene"].asString()];
     }
+    // The source's reasons name each fault's file and the system's error.
+    auto reasonOf = [&source](const char *scene) {
+        for (const Json::Value &row : source) {
+            if (row["scene"] == scene) return row["error"]["reason"].asString();
+        }
+        return std::string();
+    };
+    EXPECT_TRUE(reasonOf("capacity").ends_with(": No such device or address"))
+        << reasonOf("capacity");
+    EXPECT_TRUE(reasonOf("batt_temp").ends_with(": Is a directory")) << reasonOf("batt_temp");
     // The faults reached the scenes that read them.
     for (const char *scene : {"capacity", "batt_temp", "charge_status", "board_changed"}) {
         EXPECT_EQ(failedInSource.count(scene), 1u) << scene;
     }
 #ifdef DENY_OPEN_LIBRARY
     EXPECT_EQ(failedInSource.count("vbat"), 1u);
+    EXPECT_TRUE(reasonOf("vbat").ends_with("voltage_now: Permission denied")) << reasonOf("vbat");
 #endif
 }
 

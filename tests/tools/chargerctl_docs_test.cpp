@@ -35,21 +35,44 @@ TEST(ChargerctlManPage, HoldsTheHelpOfEveryCommand) {
     EXPECT_NE(page.find(".TH CHARGERCTL \"1\""), std::string::npos);
     EXPECT_NE(page.find("chargerctl \\- read and change battery and charger state"),
               std::string::npos);
-    for (const char *command : {"get", "set", "dump", "status", "watch", "capture", "record",
-                                "replay", "compare", "report", "scenes", "nodes", "plot"}) {
+    for (const char *command :
+         {"get", "set", "dump", "status", "watch", "check", "capture", "record", "replay",
+          "compare", "report", "scenes", "nodes", "plot"}) {
         SCOPED_TRACE(command);
         EXPECT_NE(page.find(".SS \"Command " + std::string(command) + ":\""), std::string::npos);
     }
-    for (const char *option : {"--root", "--verbose", "--soh-service", "--help-all", "--version",
-                               "--json", "--csv", "--interval", "--count", "--svg", "--output",
-                               "--duration", "--max-size", "--into", "--speed", "--loop"}) {
+    for (const char *option :
+         {"--root", "--verbose", "--soh-service", "--help-all", "--version", "--json", "--csv",
+          "--interval", "--count", "--svg", "--output", "--compact", "--fail-on", "--duration",
+          "--max-size", "--into", "--speed", "--loop"}) {
         SCOPED_TRACE(option);
         EXPECT_NE(page.find("\\fB" + AsRoff(option) + "\\fR"), std::string::npos);
     }
     // The status figures come from the report's own table, units and all.
     EXPECT_NE(page.find("vbat, in V from \u00b5V"), std::string::npos);
     EXPECT_NE(page.find("batt_cur_fcc over batt_rated_fcc, in %"), std::string::npos);
-    EXPECT_NE(page.find(".SS \"Exit status:\""), std::string::npos);
+    // The sections of a man page, in their order; the exit statuses one whole
+    // section, not a part of OPTIONS.
+    size_t last = 0;
+    for (const char *section : {".SH OPTIONS", ".SH \"EXIT STATUS\"", ".SH ENVIRONMENT",
+                                ".SH FILES", ".SH EXAMPLES", ".SH \"SEE ALSO\""}) {
+        SCOPED_TRACE(section);
+        const size_t at = page.find(std::string("\n") + section + "\n");
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_GT(at, last);
+        last = at;
+    }
+    EXPECT_EQ(page.find("Exit status:"), std::string::npos);
+    const size_t exits = page.find(".SH \"EXIT STATUS\"");
+    const std::string exitSection = page.substr(exits, page.find(".SH ENVIRONMENT") - exits);
+    for (const char *status : {"\n0\n", "\n5\n", "\n10\n", "\nSIGINT, SIGTERM\n"}) {
+        EXPECT_NE(exitSection.find(std::string(".TP") + status), std::string::npos) << status;
+    }
+    EXPECT_NE(exitSection.find("dies by it"), std::string::npos);
+    for (const char *name : {"CHARGER_DEVICE_ROOT", "ANDROID_LOG_TAGS"}) {
+        EXPECT_NE(page.find(".TP\n" + std::string(name) + "\n"), std::string::npos) << name;
+    }
+    EXPECT_NE(page.find(".BR sysfs (5)"), std::string::npos);
 }
 
 // The command the completion runs for 'chargerctl scenes': the built chargerctl,
@@ -106,8 +129,14 @@ TEST_F(ChargerctlTest, BashCompletesCommandsOptionsAndSceneNames) {
     };
     const Case cases[] = {
         {{""},
-         {"get", "set", "dump", "status", "watch", "capture", "record", "replay", "compare",
-          "report", "scenes", "nodes", "plot"}},
+         {"get", "set", "dump", "status", "watch", "check", "capture", "record", "replay",
+          "compare", "report", "scenes", "nodes", "plot"}},
+        {{"ch"}, {"check"}},
+        {{"check", "--"},
+         {"--help", "--help-all", "--version", "--root", "--verbose", "--soh-service", "--json",
+          "--compact", "--fail-on"}},
+        {{"check", "--fail-on", "w"}, {"warning"}},
+        {{"check", "--fail-on", "warning", "--j"}, {"--json"}},
         {{"ca"}, {"capture"}},
         {{"re"}, {"record", "replay", "report"}},
         {{"record", dir_ + "/ro"}, {dir_ + "/roots"}},
@@ -120,7 +149,7 @@ TEST_F(ChargerctlTest, BashCompletesCommandsOptionsAndSceneNames) {
         {{"replay", dir_ + "/roots", "--into", dir_ + "/ro"}, {dir_ + "/roots"}},
         {{"replay", "--"}, {"--help", "--help-all", "--version", "--into", "--speed", "--loop"}},
         {{"compare", dir_ + "/roots", dir_ + "/ro"}, {dir_ + "/roots"}},
-        {{"compare", "--"}, {"--help", "--help-all", "--version", "--json"}},
+        {{"compare", "--"}, {"--help", "--help-all", "--version", "--json", "--compact"}},
         {{"report", dir_ + "/roots", dir_ + "/ro"}, {dir_ + "/roots"}},
         {{"report", "-o", dir_ + "/ro"}, {dir_ + "/roots"}},
         {{"report", "--"}, {"--help", "--help-all", "--version", "--output"}},
@@ -132,8 +161,8 @@ TEST_F(ChargerctlTest, BashCompletesCommandsOptionsAndSceneNames) {
         {{"watch", "capacity", "--svg", dir_ + "/roots", "ba"}, ScenesBeginning("ba", false)},
         {{"no"}, {"nodes"}},
         {{"nodes", "--"},
-         {"--help", "--help-all", "--version", "--json", "--sepolicy", "--domain", "--init-rc",
-          "--root"}},
+         {"--help", "--help-all", "--version", "--json", "--compact", "--sepolicy", "--domain",
+          "--init-rc", "--root"}},
         {{"nodes", "--sepolicy", "--root", dir_ + "/ro"}, {dir_ + "/roots"}},
         {{"nodes", "--sepolicy", "--domain", ""}, {}},  // a name of the caller's own
         {{"nodes", "--sepolicy", "--domain", "d", "--i"}, {"--init-rc"}},
@@ -150,9 +179,10 @@ TEST_F(ChargerctlTest, BashCompletesCommandsOptionsAndSceneNames) {
         {{"set", "iin", ""}, {}},  // the value is not a scene
         {{"--interval", ""}, {}},
         {{"get", "--"},
-         {"--help", "--help-all", "--version", "--root", "--verbose", "--soh-service", "--json"}},
-        {{"watch", "--c"}, {"--csv", "--count"}},
-        {{"scenes", "--"}, {"--help", "--help-all", "--version"}},
+         {"--help", "--help-all", "--version", "--root", "--verbose", "--soh-service", "--json",
+          "--compact"}},
+        {{"watch", "--c"}, {"--compact", "--csv", "--count"}},
+        {{"scenes", "--"}, {"--help", "--help-all", "--version", "--json", "--compact"}},
         {{"--root", dir_ + "/ro"}, {dir_ + "/roots"}},
         {{"--root", "=", dir_ + "/roots/ph"}, {dir_ + "/roots/phone2"}},
         {{"--root=" + dir_ + "/ro"}, {"--root=" + dir_ + "/roots"}},

@@ -75,67 +75,103 @@ const Figures kFoldFigures =
                           {"aux battery/cycle count", "170"},
                           {"aux battery/serial number", "KVB2200A23C08418"}});
 
-// Each JSON member and the figure it gives as a number (the text's number
-// before its unit), a string, or true for "yes".
-const std::map<std::string, std::string> kJsonFigures = {
-    {"level_percent", "battery/charge level"},
-    {"status", "battery/status"},
-    {"voltage_v", "battery/voltage"},
-    {"current_a", "battery/current"},
-    {"temperature_celsius", "battery/temperature"},
-    {"cycle_count", "battery/cycle count"},
-    {"full_charge_capacity_mah", "battery/full charge capacity"},
-    {"design_capacity_mah", "battery/design capacity"},
-    {"state_of_health_percent", "battery/state of health"},
-    {"qmax_mah", "battery/qmax"},
-    {"rated_voltage_v", "battery/rated voltage"},
-    {"brand", "battery/brand"},
-    {"serial_number", "battery/serial number"},
-    {"main_cycle_count", "main battery/cycle count"},
-    {"main_serial_number", "main battery/serial number"},
-    {"aux_cycle_count", "aux battery/cycle count"},
-    {"aux_serial_number", "aux battery/serial number"},
-    {"charger_online", "charger/online"},
-    {"charger_type", "charger/type"},
+// Where status --json puts each figure: an object ("battery", "charger") or an
+// item of "batteries", and the key. The text's number before its unit is the
+// JSON number, "yes" true, text a string.
+struct JsonPlace {
+    const char *object;  // "battery", "charger", or "batteries"
+    int item;            // in "batteries"
+    const char *key;
 };
 
-// status --json says what the text says: the same figures under their keys in
-// the same order, after "batteries", and null where the text says unavailable.
+JsonPlace PlaceOf(const std::string &figure, int batteries) {
+    const std::map<std::string, JsonPlace> kPlaces = {
+        {"battery/charge level", {"battery", 0, "level_percent"}},
+        {"battery/status", {"battery", 0, "status"}},
+        {"battery/voltage", {"battery", 0, "voltage_v"}},
+        {"battery/current", {"battery", 0, "current_a"}},
+        {"battery/temperature", {"battery", 0, "temperature_celsius"}},
+        {"battery/cycle count", {"battery", 0, "cycle_count"}},
+        {"battery/full charge capacity", {"battery", 0, "full_charge_capacity_mah"}},
+        {"battery/design capacity", {"battery", 0, "design_capacity_mah"}},
+        {"battery/state of health", {"battery", 0, "state_of_health_percent"}},
+        {"battery/qmax", {"battery", 0, "qmax_mah"}},
+        {"battery/rated voltage", {"battery", 0, "rated_voltage_v"}},
+        {"battery/brand", {"battery", 0, "brand"}},
+        {"battery/serial number", {"batteries", 0, "serial_number"}},
+        {"main battery/cycle count", {"batteries", 0, "cycle_count"}},
+        {"main battery/serial number", {"batteries", 0, "serial_number"}},
+        {"aux battery/cycle count", {"batteries", 1, "cycle_count"}},
+        {"aux battery/serial number", {"batteries", 1, "serial_number"}},
+        {"charger/online", {"charger", 0, "online"}},
+        {"charger/type", {"charger", 0, "type"}},
+    };
+    auto it = kPlaces.find(figure);
+    EXPECT_NE(it, kPlaces.end()) << figure;
+    (void)batteries;
+    return it == kPlaces.end() ? JsonPlace{"none", 0, "none"} : it->second;
+}
+
+// status --json says what the text says: each figure under its key, null
+// with KEY_error {code, reason} where the text says "unavailable (REASON)",
+// the batteries an array of one item per battery with the same keys.
 void ExpectJsonAsText(const std::string &out, const StatusLines &text, int batteries) {
     Json::Value json;
     ASSERT_TRUE(ParseStrictJson(out, json)) << out;
-    EXPECT_EQ(json["batteries"], batteries);
-    std::map<std::string, std::string> keyOf;  // figure -> key
-    for (const auto &[key, figure] : kJsonFigures) keyOf[figure] = key;
-    std::vector<std::string> keys = {"batteries"};
+    EXPECT_EQ(json["schema_version"], 1);
+    ASSERT_TRUE(json["batteries"].isArray());
+    ASSERT_EQ(json["batteries"].size(), static_cast<unsigned>(batteries));
+    const char *names[2][2] = {{"battery", ""}, {"main", "aux"}};
+    for (int i = 0; i < batteries; ++i) {
+        const Json::Value &item = json["batteries"][i];
+        EXPECT_EQ(item["name"], names[batteries - 1][i]);
+        for (const char *key : {"cycle_count", "serial_number"}) {
+            EXPECT_TRUE(item.isMember(key)) << i << " " << key;
+        }
+    }
+    std::map<std::string, std::vector<std::string>> keys;  // the figures' keys by object
     for (const std::string &figure : text.order) {
         SCOPED_TRACE(figure);
-        ASSERT_EQ(keyOf.count(figure), 1u);
-        const std::string &key = keyOf[figure];
-        keys.push_back(key);
+        const JsonPlace place = PlaceOf(figure, batteries);
+        const Json::Value &object = std::string(place.object) == "batteries"
+                                        ? json["batteries"][place.item]
+                                        : json[place.object];
+        if (std::string(place.object) != "batteries") keys[place.object].push_back(place.key);
+        const Json::Value &member = object[place.key];
         const std::string &value = text.figures.at(figure);
+        const Json::Value &error = object[std::string(place.key) + "_error"];
         if (value.rfind("unavailable (", 0) == 0) {
-            EXPECT_TRUE(json[key].isNull());
-        } else if (json[key].isBool()) {
-            EXPECT_EQ(json[key].asBool(), value == "yes");
-        } else if (json[key].isString()) {
-            EXPECT_EQ(json[key], value);
+            EXPECT_TRUE(member.isNull());
+            ASSERT_TRUE(error.isObject()) << out;
+            EXPECT_EQ("unavailable (" + error["reason"].asString() + ")", value);
+            EXPECT_TRUE(error["code"].isString());
+        } else if (member.isBool()) {
+            EXPECT_FALSE(error.isObject());
+            EXPECT_EQ(member.asBool(), value == "yes");
+        } else if (member.isString()) {
+            EXPECT_EQ(member, value);
         } else {
             // The text rounds to the decimals it shows; the JSON is exact.
-            ASSERT_TRUE(json[key].isNumeric());
+            ASSERT_TRUE(member.isNumeric()) << value;
             size_t used = 0;
             const double shown = std::stod(value, &used);
             const size_t point = value.substr(0, used).find('.');
             const double half =
                 0.5 * std::pow(10.0, point == std::string::npos ? 0.0 : -double(used - point - 1));
-            EXPECT_NEAR(json[key].asDouble(), shown, half + 1e-12) << value;
+            EXPECT_NEAR(member.asDouble(), shown, half + 1e-12) << value;
         }
     }
-    std::vector<std::string> written;  // the members in the order written
-    for (const std::string &line : Lines(out)) {
-        if (line.rfind("  \"", 0) == 0) written.push_back(line.substr(3, line.find('"', 3) - 3));
+    // No figure of the text is left out, and none is there twice.
+    for (const auto &[object, figureKeys] : keys) {
+        size_t figures = 0;
+        for (const std::string &name : json[object].getMemberNames()) {
+            if (name.find("_error") == std::string::npos && name != "current_direction" &&
+                name != "current_sign_convention") {
+                ++figures;
+            }
+        }
+        EXPECT_EQ(figures, figureKeys.size()) << object;
     }
-    EXPECT_EQ(written, keys);
 }
 
 TEST_F(ChargerctlTest, StatusOnThePhoneGivesEveryFigureWithItsUnit) {
@@ -149,7 +185,7 @@ TEST_F(ChargerctlTest, StatusOnThePhoneGivesEveryFigureWithItsUnit) {
     tools_test::RunResult j = Chargerctl({"--root", "{root}", "status", "--json"});
     ASSERT_EQ(j.status, 0) << j.err;
     ExpectJsonAsText(j.out, status, 1);
-    EXPECT_NE(j.out.find("\n  \"charger_online\": true,\n  \"charger_type\": 3\n}\n"),
+    EXPECT_NE(j.out.find("\n  \"charger\": {\n    \"online\": true,\n    \"type\": 3\n  }\n}\n"),
               std::string::npos)
         << j.out;
 }
@@ -224,21 +260,29 @@ TEST_F(StatusChangeTest, AFailingOrUnusableNodeMakesItsFigureUnavailable) {
           {design.c_str(), "0\n"},
           {status.c_str(), nullptr},
           {current.c_str(), "-250000\n"}},
-         {{"battery/charge level", "unavailable (capacity: error 1)"},
+         {{"battery/charge level",
+           "unavailable (capacity: /sys/class/power_supply/battery/capacity: No such file or "
+           "directory)"},
           {"battery/voltage", "unavailable (vbat: unexpected value 'abc')"},
           {"battery/temperature", "unavailable (batt_temp: no value)"},
           {"battery/design capacity", "0 mAh"},
           {"battery/state of health", "unavailable (batt_rated_fcc: unexpected value '0')"},
-          {"battery/status", "unavailable (charge_status: error 1)"},
-          {"battery/current", "-0.250 A (discharging)"}}},
+          {"battery/status",
+           "unavailable (charge_status: /sys/class/power_supply/battery/status: No such file or "
+           "directory)"},
+          {"battery/current", "0.250 A (discharging, from the sign)"}}},
         {{{full.c_str(), nullptr},
           {temp.c_str(), "-52\n"},
           {current.c_str(), "0\n"},
           {voltage.c_str(), "4123456\n"}},
-         {{"battery/full charge capacity", "unavailable (batt_cur_fcc: error 1)"},
-          {"battery/state of health", "unavailable (batt_cur_fcc: error 1)"},
+         {{"battery/full charge capacity",
+           "unavailable (batt_cur_fcc: /sys/class/power_supply/battery/charge_full: No such file "
+           "or directory)"},
+          {"battery/state of health",
+           "unavailable (batt_cur_fcc: /sys/class/power_supply/battery/charge_full: No such file "
+           "or directory)"},
           {"battery/temperature", "-5.2 \u00b0C"},
-          {"battery/current", "0.000 A"},
+          {"battery/current", "0.000 A (charging)"},
           {"battery/voltage", "4.123 V"}}},
         // The composed scenes fail as the library fails them ("null", 1).
         {{{cycles.c_str(), nullptr}, {"/sys/class/power_supply/usb/online", nullptr}},

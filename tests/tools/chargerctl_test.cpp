@@ -72,7 +72,20 @@ TEST_F(ChargerctlTest, ExitStatusTellsSuccessAndEachClassOfBadInput) {
         {"--json outside the reading commands",
          {"--root", "{root}", "set", "--json", "iin", "1"},
          2,
-         "option --json applies to get, dump, status, watch, compare and nodes only"},
+         "option --json applies to get, dump, status, watch, check, compare, scenes and nodes "
+         "only"},
+        {"--compact without --json",
+         {"--root", "{root}", "dump", "--compact"},
+         2,
+         "option --compact applies with --json only"},
+        {"--fail-on outside check",
+         {"--root", "{root}", "status", "--fail-on", "error"},
+         2,
+         "option --fail-on applies to check only"},
+        {"--fail-on with an unknown level",
+         {"--root", "{root}", "check", "--fail-on", "fatal"},
+         2,
+         "option --fail-on needs a level: info, warning, error or never"},
         {"--root without a directory",
          {"get", "capacity", "--root"},
          2,
@@ -90,7 +103,7 @@ TEST_F(ChargerctlTest, ExitStatusTellsSuccessAndEachClassOfBadInput) {
         {"--soh-service outside the device commands",
          {"--soh-service", "scenes"},
          2,
-         "--soh-service applies to get, set, dump, status, watch, capture and record only"},
+         "--soh-service applies to get, set, dump, status, watch, check, capture and record only"},
         {"--soh-service without a device root",
          {"--soh-service", "get", "capacity"},
          2,
@@ -120,9 +133,66 @@ TEST_F(ChargerctlTest, ExitStatusTellsSuccessAndEachClassOfBadInput) {
     }
 }
 
+// The statuses the "Exit status:" list of a help text names, in order.
+std::vector<std::string> ExitStatusesOf(const std::string &help) {
+    std::vector<std::string> statuses;
+    const size_t at = help.find("\nExit status:\n");
+    if (at == std::string::npos) return statuses;
+    std::istringstream in(help.substr(at + 14));
+    for (std::string line; std::getline(in, line) && !line.empty();) {
+        EXPECT_LE(line.size(), 80u) << line;
+        if (line.rfind("  ", 0) != 0 || line[2] == ' ') continue;  // a continuation
+        statuses.push_back(line.substr(2, line.find("  ", 2) - 2));
+    }
+    return statuses;
+}
+
+// COMMAND --help lists that command's exit statuses only; --help all of them.
+TEST_F(ChargerctlTest, EachCommandsHelpListsItsOwnExitStatuses) {
+    using Statuses = std::vector<std::string>;
+    const std::string kSignals = "SIGINT, SIGTERM";
+    const std::pair<const char *, Statuses> cases[] = {
+        {"", {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", kSignals}},
+        {"get", {"0", "1", "2", "3", "4", "5", "6", kSignals}},
+        {"set", {"0", "1", "2", "3", "4", "5", "6"}},
+        {"dump", {"0", "2", "4", "5", "6", kSignals}},
+        {"status", {"0", "2", "4", "5", "6", "11", kSignals}},
+        {"watch", {"0", "2", "3", "4", "5", "6", "7", kSignals}},
+        {"check", {"0", "2", "4", "5", "6", "7", "10", kSignals}},
+        {"capture", {"0", "2", "4", "5", "6", "8", kSignals}},
+        {"record", {"0", "2", "3", "4", "5", "6", "8", "9", kSignals}},
+        {"replay", {"0", "2", "5", "7", "8", kSignals}},
+        {"compare", {"0", "2", "5", "7"}},
+        {"report", {"0", "2", "5", "7"}},
+        {"scenes", {"0", "2", "5"}},
+        {"nodes", {"0", "2", "5"}},
+        {"plot", {"0", "2", "5", "7", kSignals}},
+    };
+    for (const auto &[command, statuses] : cases) {
+        SCOPED_TRACE(command);
+        std::vector<std::string> args = {"--help"};
+        if (*command != '\0') args.insert(args.begin(), command);
+        tools_test::RunResult r = Chargerctl(args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(ExitStatusesOf(r.out), statuses) << r.out;
+    }
+    // The whole list is the one --help-all ends its commands with.
+    const std::string all = Chargerctl({"--help-all"}).out;
+    EXPECT_EQ(ExitStatusesOf(all), cases[0].second);
+    // set and dump say which scenes pause, and for how long.
+    const std::string set = Chargerctl({"set", "--help"}).out;
+    for (const char *pause : {"hiz 3 s", "adaptor_online 3 s for the value 0",
+                              "charge_mode_setting 1 s, 2 s", "acr_rt_detect 1 s per poll"}) {
+        EXPECT_NE(set.find(pause), std::string::npos) << pause;
+    }
+    EXPECT_NE(Chargerctl({"dump", "--help"}).out.find("pauses\n1 s when its test failed"),
+              std::string::npos);
+}
+
 TEST_F(ChargerctlTest, HelpForEveryCommand) {
-    for (std::string command : {"", "get", "set", "dump", "status", "watch", "capture", "record",
-                                "replay", "compare", "report", "scenes", "nodes", "plot"}) {
+    for (std::string command :
+         {"", "get", "set", "dump", "status", "watch", "check", "capture", "record", "replay",
+          "compare", "report", "scenes", "nodes", "plot"}) {
         SCOPED_TRACE(command);
         std::vector<std::string> args = {"--help"};
         if (!command.empty()) args.insert(args.begin(), command);
@@ -239,7 +309,7 @@ TEST_F(ChargerctlTest, GetJsonGivesTheScenesAsDumpJsonDoes) {
     Json::Value dumped;
     ASSERT_TRUE(ParseStrictJson(dump.out, dumped)) << dump.out;
     auto dumpedRow = [&](const std::string &scene) {
-        for (const Json::Value &row : dumped) {
+        for (const Json::Value &row : dumped["scenes"]) {
             if (row["scene"] == scene) return row;
         }
         return Json::Value();
@@ -249,8 +319,10 @@ TEST_F(ChargerctlTest, GetJsonGivesTheScenesAsDumpJsonDoes) {
     args.insert(args.end(), scenes.begin(), scenes.end());
     tools_test::RunResult r = Chargerctl(args);
     EXPECT_EQ(r.status, 1) << "capacity fails";
-    Json::Value rows;
-    ASSERT_TRUE(ParseStrictJson(r.out, rows)) << r.out;
+    Json::Value document;
+    ASSERT_TRUE(ParseStrictJson(r.out, document)) << r.out;
+    EXPECT_EQ(document["schema_version"], 1);
+    const Json::Value &rows = document["scenes"];
     ASSERT_TRUE(rows.isArray());
     ASSERT_EQ(rows.size(), scenes.size());
     for (Json::ArrayIndex i = 0; i < scenes.size(); ++i) {
@@ -258,15 +330,32 @@ TEST_F(ChargerctlTest, GetJsonGivesTheScenesAsDumpJsonDoes) {
         EXPECT_EQ(rows[i], dumpedRow(scenes[i]));
         EXPECT_FALSE(rows[i].isNull());
     }
+    // A failed read: the value is null, and the error beside it names the
+    // file and the system's error.
     EXPECT_EQ(rows[1]["result"], 1);
-    EXPECT_EQ(rows[2]["readsAs"], "iin");
+    EXPECT_TRUE(rows[1]["value"].isNull());
+    EXPECT_EQ(rows[1]["error"]["code"], "read_failed");
+    EXPECT_EQ(rows[1]["error"]["reason"],
+              "error 1 (a node failed to open, or an operation or a read case failed): "
+              "/sys/class/power_supply/battery/capacity: No such file or directory");
+    EXPECT_EQ(rows[2]["reads_as"], "iin");
+    EXPECT_TRUE(rows[0]["reads_as"].isNull());
 
     WriteNode(kCapacity, "87\n");
     tools_test::RunResult ok = Chargerctl({"--root", "{root}", "get", "capacity", "--json"});
     EXPECT_EQ(ok.status, 0) << ok.err;
-    EXPECT_EQ(ok.out,
-              "[\n  {\n    \"scene\": \"capacity\",\n    \"id\": 8,\n    \"result\": 0,\n"
-              "    \"value\": \"87\"\n  }\n]\n");
+    EXPECT_EQ(
+        ok.out,
+        "{\n  \"schema_version\": 1,\n  \"scenes\": [\n    {\n      \"scene\": \"capacity\",\n"
+        "      \"id\": 8,\n      \"reads_as\": null,\n      \"result\": 0,\n"
+        "      \"value\": \"87\"\n    }\n  ]\n}\n");
+    // --compact: the same document on one line.
+    tools_test::RunResult compact =
+        Chargerctl({"--root", "{root}", "get", "capacity", "--json", "--compact"});
+    EXPECT_EQ(compact.status, 0) << compact.err;
+    EXPECT_EQ(compact.out,
+              "{\"schema_version\": 1, \"scenes\": [{\"scene\": \"capacity\", \"id\": 8, "
+              "\"reads_as\": null, \"result\": 0, \"value\": \"87\"}]}\n");
 }
 
 TEST_F(ChargerctlTest, DumpJsonIsValidAndKeepsEveryByte) {
@@ -274,8 +363,10 @@ TEST_F(ChargerctlTest, DumpJsonIsValidAndKeepsEveryByte) {
     tools_test::RunResult r = Chargerctl({"--root", "{root}", "dump", "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
     for (unsigned char c : r.out) ASSERT_LT(c, 0x80) << "the JSON must be ASCII";
-    Json::Value rows;
-    ASSERT_TRUE(ParseStrictJson(r.out, rows)) << r.out;
+    Json::Value document;
+    ASSERT_TRUE(ParseStrictJson(r.out, document)) << r.out;
+    EXPECT_EQ(document.getMemberNames(), (std::vector<std::string>{"scenes", "schema_version"}));
+    const Json::Value &rows = document["scenes"];
 
     std::vector<const kv::Scene *> scenes = RoutedScenes();
     ASSERT_TRUE(rows.isArray());
@@ -287,12 +378,14 @@ TEST_F(ChargerctlTest, DumpJsonIsValidAndKeepsEveryByte) {
         EXPECT_EQ(row["scene"], NameOf(*scenes[i]));
         EXPECT_EQ(row["id"], KvIdNumber(scenes[i]->id));
         EXPECT_TRUE(row["result"].isInt());
-        EXPECT_TRUE(row["value"].isString());
+        // A value, or null with the error beside it.
+        EXPECT_EQ(row["value"].isString(), row["result"] == 0);
+        EXPECT_EQ(row["value"].isNull(), row.isMember("error"));
         const KvSceneRoute &route = kv::RouteOf(*scenes[i]);
         if (route.read == KvReadRoute::kAlias) {
-            EXPECT_EQ(row["readsAs"], NameById(route.readAs));
+            EXPECT_EQ(row["reads_as"], NameById(route.readAs));
         } else {
-            EXPECT_FALSE(row.isMember("readsAs"));
+            EXPECT_TRUE(row["reads_as"].isNull());
         }
         if (row["scene"] == "batt_brand") {
             EXPECT_EQ(row["result"], 0);
@@ -364,8 +457,10 @@ TEST_F(ChargerctlTest, NodesListsEveryFileTheLibraryOpens) {
     EXPECT_EQ(Words(lines[0]), (std::vector<std::string>{"PATH", "DIRECTION", "SCENES"}));
     tools_test::RunResult json = Chargerctl({"nodes", "--json"});
     ASSERT_EQ(json.status, 0) << json.err;
-    Json::Value rows;
-    ASSERT_TRUE(ParseStrictJson(json.out, rows)) << json.out;
+    Json::Value document;
+    ASSERT_TRUE(ParseStrictJson(json.out, document)) << json.out;
+    EXPECT_EQ(document["schema_version"], 1);
+    const Json::Value &rows = document["nodes"];
     ASSERT_EQ(rows.size(), kv::kNodeCount);
     std::map<std::string, std::vector<std::string>> byPath;  // direction, then the scenes
     std::map<KvNodeDirection, std::string> wordOf;           // as the first row of each printed it

@@ -86,11 +86,12 @@ TEST_F(WatchTest, JsonGivesOneObjectPerChange) {
         EXPECT_EQ(row["scene"], expected[i][0]);
         EXPECT_EQ(row["result"], 0);
         EXPECT_EQ(row["value"], expected[i][1]);
-        EXPECT_EQ(row.isMember("readsAs"), expected[i][2][0] != '\0');
-        if (row.isMember("readsAs")) {
-            EXPECT_EQ(row["readsAs"], expected[i][2]);
+        EXPECT_EQ(row["schema_version"], 1);
+        EXPECT_EQ(row["reads_as"].isNull(), expected[i][2][0] == '\0');
+        if (!row["reads_as"].isNull()) {
+            EXPECT_EQ(row["reads_as"], expected[i][2]);
         }
-        EXPECT_EQ(row.getMemberNames().size(), row.isMember("readsAs") ? 6u : 5u);
+        EXPECT_EQ(row.getMemberNames().size(), 7u);
     }
 }
 
@@ -138,7 +139,7 @@ TEST_F(WatchTest, CsvHasARowPerSample) {
     }
 }
 
-TEST_F(WatchTest, StopsOnSigintOrSigtermWith128PlusTheSignal) {
+TEST_F(WatchTest, StopsOnSigintOrSigtermByTheSignal) {
     for (int signal : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(strsignal(signal));
         tools_test::Child watch = Watch({"capacity", "--csv", "--interval", "0.2"});
@@ -147,7 +148,7 @@ TEST_F(WatchTest, StopsOnSigintOrSigtermWith128PlusTheSignal) {
         ASSERT_TRUE(watch.ReadLine(row));  // it runs and has written a sample
         watch.Signal(signal);
         tools_test::RunResult r = watch.Wait();
-        EXPECT_EQ(r.status, 128 + signal) << r.err;
+        EXPECT_EQ(r.signal, signal) << "died by the signal; status " << r.status << r.err;
         EXPECT_EQ(r.err, "");
         for (const std::string &line : Lines(r.out)) {
             EXPECT_TRUE(std::regex_match(line, std::regex(R"(\S+,\d+\.\d{3},87)"))) << line;
@@ -190,7 +191,7 @@ TEST_F(WatchTest, ASignalEndsABlockedRead) {
         child.Signal(c.signal);
         tools_test::RunResult r = child.Wait(1000);
         const auto took = std::chrono::steady_clock::now() - sent;
-        EXPECT_EQ(r.status, 128 + c.signal) << r.err;
+        EXPECT_EQ(r.signal, c.signal) << "died by the signal; status " << r.status << r.err;
         EXPECT_LT(took, std::chrono::seconds(1));
         EXPECT_EQ(r.out, c.before);
     }

@@ -714,7 +714,7 @@ TEST_F(ChartOfWatchTest, WatchSvgChartsTheSamplesTaken) {
         ASSERT_TRUE(watch.ReadLine(second));
         watch.Signal(signal);
         tools_test::RunResult r = watch.Wait();
-        EXPECT_EQ(r.status, 128 + signal) << r.err;
+        EXPECT_EQ(r.signal, signal) << "died by the signal; status " << r.status << r.err;
         EXPECT_EQ(r.err, "");
         const std::string printed = header + "\n" + first + "\n" + second + "\n" + r.out;
         EXPECT_EQ(charger_test::FileText(svg), ChartFromWatchCsv(printed).svg) << printed;

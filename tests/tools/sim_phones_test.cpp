@@ -85,7 +85,7 @@ class SimPhonesTest : public ::testing::Test {
         Json::Value rows;
         EXPECT_TRUE(ParseStrictJson(r.out, rows)) << r.out;
         std::map<std::string, Json::Value> byScene;
-        for (const Json::Value &row : rows) byScene[row["scene"].asString()] = row;
+        for (const Json::Value &row : rows["scenes"]) byScene[row["scene"].asString()] = row;
         return byScene;
     }
 
@@ -96,7 +96,12 @@ class SimPhonesTest : public ::testing::Test {
             auto row = rows.find(scene);
             ASSERT_NE(row, rows.end());
             EXPECT_EQ(row->second["result"], answer.result);
-            EXPECT_EQ(row->second["value"], answer.value);
+            if (answer.result == 0) {
+                EXPECT_EQ(row->second["value"], answer.value);
+            } else {  // a failed read: null, and why
+                EXPECT_TRUE(row->second["value"].isNull());
+                EXPECT_EQ(row->second["error"]["code"], "read_failed");
+            }
         }
     }
 
