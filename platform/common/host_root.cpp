@@ -324,21 +324,60 @@ void RemoveStaleReplacements(const char *node) {
     close(dir);
 }
 
-// A new replacement file beside node, its path in tmp, locked by the caller
-// before any cleanup can take it. A name taken already is passed over, and so
-// is a file that a cleanup took between its creation and the lock (it
-// removes that one). Returns the descriptor, or -1 with errno set.
-int CreateReplacement(const char *node, char (&tmp)[PATH_MAX]) {
+// The name of the next replacement file of node in tmp; false (ENAMETOOLONG)
+// when it does not fit.
+bool ReplacementName(const char *node, char (&tmp)[PATH_MAX]) {
     static std::atomic<unsigned long> counter{0};
+    const int len =
+        snprintf(tmp, sizeof(tmp), "%s%s%d.%016llx.%lx", node, kNodeTmpMark,
+                 static_cast<int>(getpid()), static_cast<unsigned long long>(ProcessRandom()),
+                 counter.fetch_add(1, std::memory_order_relaxed));
+    if (len <= 0 || static_cast<size_t>(len) >= sizeof(tmp)) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    return true;
+}
+
+// The replacement made unnamed in the node's folder (O_TMPFILE) and locked
+// before it gets its name, so no cleanup ever sees it unlocked. -1 where the
+// file system or the kernel cannot (the named way below is taken then).
+int CreateLockedThenNamed(const char *node, char (&tmp)[PATH_MAX]) {
+    const char *slash = strrchr(node, '/');
+    if (slash == nullptr || slash == node) return -1;
+    char folder[PATH_MAX];
+    const size_t folderLen = static_cast<size_t>(slash - node);
+    memcpy(folder, node, folderLen);
+    folder[folderLen] = '\0';
+    const int fd = open(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {  // nobody else has it
+        close(fd);
+        return -1;
+    }
+    char self[64];
+    snprintf(self, sizeof(self), "/proc/self/fd/%d", fd);
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        const int len =
-            snprintf(tmp, sizeof(tmp), "%s%s%d.%016llx.%lx", node, kNodeTmpMark,
-                     static_cast<int>(getpid()), static_cast<unsigned long long>(ProcessRandom()),
-                     counter.fetch_add(1, std::memory_order_relaxed));
-        if (len <= 0 || static_cast<size_t>(len) >= sizeof(tmp)) {
-            errno = ENAMETOOLONG;
-            return -1;
+        if (!ReplacementName(node, tmp)) break;
+        if (linkat(fd, "", AT_FDCWD, tmp, AT_EMPTY_PATH) == 0 ||
+            linkat(AT_FDCWD, self, AT_FDCWD, tmp, AT_SYMLINK_FOLLOW) == 0) {
+            return fd;
         }
+        if (errno != EEXIST) break;
+    }
+    close(fd);
+    return -1;
+}
+
+// A new replacement file beside node, its path in tmp, locked before any
+// cleanup can take it: made unnamed and locked first where the system can,
+// else created by name and locked, a file that a cleanup took between its
+// creation and the lock passed over (the cleanup removes it), and so is a
+// name taken already. Returns the descriptor, or -1 with errno set.
+int CreateReplacement(const char *node, char (&tmp)[PATH_MAX]) {
+    if (const int fd = CreateLockedThenNamed(node, tmp); fd >= 0) return fd;
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        if (!ReplacementName(node, tmp)) return -1;
         const int fd =
             openat(AT_FDCWD, tmp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
