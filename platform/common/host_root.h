@@ -11,7 +11,8 @@
 //   KvCloseNode renames over the node. A reader sees the old value or the new
 //   one; a writer killed at any point leaves the old one.
 // - The writer holds a lock (flock) on its file from its creation until the
-//   rename or the drop. The cleanup at each write open removes a node's
+//   rename or the drop; where the system can, the file is made unnamed
+//   (O_TMPFILE) and locked before it gets its name. The cleanup at each write open removes a node's
 //   leftover only when it can take that lock: never a live writer's file, in
 //   any process or pid namespace, always a killed writer's, whatever its pid.
 // - A write of zero bytes leaves the node as it was.
