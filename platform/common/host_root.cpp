@@ -349,7 +349,7 @@ int CreateLockedThenNamed(const char *node, char (&tmp)[PATH_MAX]) {
     const size_t folderLen = static_cast<size_t>(slash - node);
     memcpy(folder, node, folderLen);
     folder[folderLen] = '\0';
-    const int fd = open(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    const int fd = openat(AT_FDCWD, folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd < 0) return -1;
     if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {  // nobody else has it
         close(fd);
