@@ -385,18 +385,6 @@ SignConvention ConventionOf(std::string_view statusWord, long long microAmps) {
     return SignConvention::kUnknown;
 }
 
-const char *ConventionWord(SignConvention convention) {
-    switch (convention) {
-        case SignConvention::kPositiveCharging:
-            return "positive_charging";
-        case SignConvention::kPositiveDischarging:
-            return "positive_discharging";
-        case SignConvention::kUnknown:
-            break;
-    }
-    return "unknown";
-}
-
 std::span<const StatusField> StatusFields() { return kStatusFields; }
 
 std::string StatusFieldsHelp() {

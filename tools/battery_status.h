@@ -104,8 +104,32 @@ std::string StatusJson(const StatusReport &report, bool compact);
 // Discharging word, or no current).
 enum class SignConvention { kUnknown, kPositiveCharging, kPositiveDischarging };
 SignConvention ConventionOf(std::string_view statusWord, long long microAmps);
+
+// Each convention's word in JSON and its text for people, at its value.
+struct ConventionName {
+    SignConvention convention;
+    const char *word;
+    const char *text;
+};
+inline constexpr ConventionName kConventionNames[] = {
+    {SignConvention::kUnknown, "unknown",
+     "unknown (no current, or status says neither Charging nor Discharging)"},
+    {SignConvention::kPositiveCharging, "positive_charging",
+     "positive while charging (the kernel's)"},
+    {SignConvention::kPositiveDischarging, "positive_discharging",
+     "positive while discharging (the reverse of the kernel's)"},
+};
+static_assert(static_cast<size_t>(kConventionNames[0].convention) == 0 &&
+              static_cast<size_t>(kConventionNames[1].convention) == 1 &&
+              static_cast<size_t>(kConventionNames[2].convention) == 2);
+
+constexpr const ConventionName &ConventionNameOf(SignConvention convention) {
+    return kConventionNames[static_cast<size_t>(convention)];
+}
 // "positive_charging", "positive_discharging", "unknown".
-const char *ConventionWord(SignConvention convention);
+constexpr const char *ConventionWord(SignConvention convention) {
+    return ConventionNameOf(convention).word;
+}
 
 // One line per figure: its label and scene, and how it is computed.
 std::string StatusFieldsHelp();

@@ -34,14 +34,11 @@
 #include "charger_version.h"
 #include "json_value.h"
 #include "node_policy.h"
+#include "node_probe.h"
 #include "sample_pacer.h"
 #include "session_folder.h"
 #include "soh_service.h"
 #include "text_forms.h"
-
-#if CHARGER_HOST_BUILD
-#include "host_root.h"
-#endif
 
 namespace chargerctl {
 namespace {
@@ -169,27 +166,12 @@ NodeRead FailedOpen(int error) {
     return Failed(reason, reason == Reason::kReadFailed ? error : 0, false);
 }
 
-// The file that stands for a device path: below the device root, as the
-// library's host seam places it, or the device's own path.
-bool OnDisk(const char *devicePath, char *out, size_t outSize) {
-#if CHARGER_HOST_BUILD
-    return KvResolveNodePath(devicePath, out, outSize) == 0;
-#else
-    const size_t length = std::strlen(devicePath);
-    if (length >= outSize) {
-        errno = ENAMETOOLONG;
-        return false;
-    }
-    std::memcpy(out, devicePath, length + 1);
-    return true;
-#endif
-}
-
 // A node looked at first and opened only when it is a regular file, without
 // blocking (a FIFO or a device is never opened), then read whole.
 NodeRead ReadNode(const char *devicePath) {
     char path[PATH_MAX];
-    if (!OnDisk(devicePath, path, sizeof(path))) return Failed(Reason::kReadFailed, errno, false);
+    if (!ResolveDevicePath(devicePath, path, sizeof(path)))
+        return Failed(Reason::kReadFailed, errno, false);
     struct stat st {};
     if (stat(path, &st) != 0) return FailedOpen(errno);
     if (!S_ISREG(st.st_mode)) return Failed(Reason::kNotRegular, 0, S_ISDIR(st.st_mode));
@@ -381,28 +363,14 @@ std::optional<std::string> SourceRoot() {
     return std::nullopt;
 }
 
-bool Within(const fs::path &path, const fs::path &folder) {
-    auto p = path.begin();
-    for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
-        if (f->empty()) continue;  // a trailing separator
-        if (p == path.end() || *p != *f) return false;
-    }
-    return true;
-}
-
 // DIR, made when it does not exist, opened: it must be an empty folder
 // outside the source, no link, owned by the user the capture runs as, and
 // not one that other users may write unless it has the sticky bit. The
 // descriptor, or -1 after the refusal was printed.
 int PrepareDir(const std::string &dir, const std::optional<std::string> &root) {
-    std::error_code ec;
-    if (root) {
-        const fs::path source = fs::weakly_canonical(*root, ec);
-        const fs::path target = ec ? fs::path() : fs::weakly_canonical(dir, ec);
-        if (!ec && Within(target, source)) {
-            RefuseDir(dir, "is in the device root that it would capture");
-            return -1;
-        }
+    if (root && PathWithin(dir, *root)) {
+        RefuseDir(dir, "is in the device root that it would capture");
+        return -1;
     }
     std::string why;
     const int fd = OpenEmptyFolder(dir, why);

@@ -497,18 +497,6 @@ long long CountOf(const CheckReport &report, Severity severity) {
     return n;
 }
 
-const char *ConventionText(SignConvention convention) {
-    switch (convention) {
-        case SignConvention::kPositiveCharging:
-            return "positive while charging (the kernel's)";
-        case SignConvention::kPositiveDischarging:
-            return "positive while discharging (the reverse of the kernel's)";
-        case SignConvention::kUnknown:
-            break;
-    }
-    return "unknown (no current, or status says neither Charging nor Discharging)";
-}
-
 }  // namespace
 
 std::string CheckText(const CheckReport &report, const std::optional<std::string> &root,
@@ -527,7 +515,8 @@ std::string CheckText(const CheckReport &report, const std::optional<std::string
         out += Padded(SeverityWord(f.rule->severity), 8) + " " + Padded(f.rule->id, width) + "  " +
                f.reason + "\n";
     }
-    out += std::string("current sign convention: ") + ConventionText(report.convention) + "\n";
+    out +=
+        std::string("current sign convention: ") + ConventionNameOf(report.convention).text + "\n";
     out += std::to_string(report.findings.size()) +
            (report.findings.size() == 1 ? " finding: " : " findings: ") +
            std::to_string(CountOf(report, kError)) + " error, " +

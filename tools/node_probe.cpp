@@ -17,11 +17,7 @@
 
 namespace chargerctl {
 
-namespace {
-
-// The file that stands for a device path: below the device root, as the
-// library's host seam places it, or the device's own path.
-bool OnDisk(const char *devicePath, char *out, size_t outSize) {
+bool ResolveDevicePath(const char *devicePath, char *out, size_t outSize) {
 #if CHARGER_HOST_BUILD
     return KvResolveNodePath(devicePath, out, outSize) == 0;
 #else
@@ -35,11 +31,9 @@ bool OnDisk(const char *devicePath, char *out, size_t outSize) {
 #endif
 }
 
-}  // namespace
-
 FileRead ReadDeviceFile(const char *devicePath) {
     char path[PATH_MAX];
-    if (!OnDisk(devicePath, path, sizeof(path))) return {errno, ""};
+    if (!ResolveDevicePath(devicePath, path, sizeof(path))) return {errno, ""};
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return {errno, ""};
     // As the library's seam: a node is a regular file, a character device or

@@ -17,6 +17,11 @@ struct FileRead {
 
 inline constexpr size_t kMaxFileRead = 64 * 1024;
 
+// The file that stands for a device path: below the device root, as the
+// library's host seam places it (a host build), or the device's own path.
+// False with errno set when it does not fit out.
+bool ResolveDevicePath(const char *devicePath, char *out, size_t outSize);
+
 // Opens the device file for reading without blocking (a FIFO gives no data
 // and never waits) and reads it.
 FileRead ReadDeviceFile(const char *devicePath);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -98,6 +99,42 @@ RunResult Run(const std::string &program, const std::vector<std::string> &args) 
 
 RunResult RunHost(const std::string &program, const std::vector<std::string> &args) {
     return Spawn(Command({}, program, args));
+}
+
+RunResult RunOnTerminal(const std::string &program, const std::vector<std::string> &args) {
+    RunResult result{-1, "", "", 0};
+    int master = -1;
+    int slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+        ADD_FAILURE() << "cannot open a pseudo-terminal";
+        return result;
+    }
+    fcntl(master, F_SETFD, FD_CLOEXEC);
+    fcntl(slave, F_SETFD, FD_CLOEXEC);
+    const int nothing = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const pid_t pid = Start(Command(kLauncher, program, args), nothing, slave);
+    close(nothing);
+    close(slave);
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = read(master, buf, sizeof(buf));
+        if (n > 0) {
+            result.err.append(buf, static_cast<size_t>(n));
+        } else if (n == 0 || errno != EINTR) {
+            break;  // EIO once the child has closed the terminal
+        }
+    }
+    close(master);
+    if (pid <= 0) return result;
+    int wstatus = 0;
+    pid_t waited;
+    do {
+        waited = waitpid(pid, &wstatus, 0);
+    } while (waited < 0 && errno == EINTR);
+    if (waited < 0) ADD_FAILURE() << "cannot wait for " << program;
+    result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    result.signal = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
+    return result;
 }
 
 std::string CMakeCommand(const std::string &program) {

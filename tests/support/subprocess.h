@@ -25,6 +25,11 @@ RunResult Run(const std::string &program, const std::vector<std::string> &args);
 // runs as it is.
 RunResult RunHost(const std::string &program, const std::vector<std::string> &args);
 
+// Runs a program of this build with its stderr on a terminal of its own (a
+// pseudo-terminal), stdin from /dev/null and stdout to /dev/null; err holds
+// everything the terminal showed.
+RunResult RunOnTerminal(const std::string &program, const std::vector<std::string> &args);
+
 // The command that starts a program of this build, as a CMake list: for a
 // script that runs it with execute_process(COMMAND ${...}).
 std::string CMakeCommand(const std::string &program);

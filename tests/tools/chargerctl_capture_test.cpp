@@ -5,10 +5,8 @@
 // signals; the progress on a terminal; and a capture of the device's own
 // paths under umockdev-run.
 #include <fcntl.h>
-#include <pty.h>
 #include <sched.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -37,8 +35,6 @@
 #include "chargerctl_fixture.h"
 #include "support/file_text.h"
 #include "support/umockdev_run.h"
-
-extern char **environ;
 
 namespace {
 
@@ -697,40 +693,10 @@ TEST_F(CaptureTest, StopSignalLeavesAWholeManifestOrNone) {
 
 // On a terminal, stderr counts the items done of the total.
 TEST_F(CaptureTest, ProgressOnATerminal) {
-    int master = -1;
-    int slave = -1;
-    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    std::vector<std::string> command;
-    std::istringstream items(tools_test::CMakeCommand(CHARGERCTL_PATH));
-    for (std::string item; std::getline(items, item, ';');) command.push_back(item);
-    command.insert(command.end(), {"--root", root_, "capture", Capture()});
-    std::vector<char *> argv;
-    for (std::string &a : command) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, slave, STDERR_FILENO);
-    posix_spawn_file_actions_addclose(&actions, master);
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(slave);
-    std::string shown;
-    char buf[4096];
-    for (;;) {
-        const ssize_t n = read(master, buf, sizeof(buf));
-        if (n > 0) {
-            shown.append(buf, static_cast<size_t>(n));
-        } else if (n == 0 || errno != EINTR) {
-            break;  // EIO once the child has closed the terminal
-        }
-    }
-    close(master);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const tools_test::RunResult run =
+        tools_test::RunOnTerminal(CHARGERCTL_PATH, {"--root", root_, "capture", Capture()});
+    EXPECT_EQ(run.status, 0);
+    const std::string &shown = run.err;
     const std::string total = std::to_string(ExpectedItems().size());
     EXPECT_EQ(shown.rfind("\rcapture: 1 of " + total + " items", 0), 0u) << shown;
     EXPECT_NE(shown.find("\rcapture: " + total + " of " + total + " items"), std::string::npos)

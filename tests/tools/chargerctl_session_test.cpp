@@ -7,9 +7,7 @@
 // whole sample, refused folders and damaged sessions, and two sessions that
 // differ in known ways compared as text and JSON.
 #include <fcntl.h>
-#include <pty.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,8 +28,6 @@
 
 #include "chargerctl_fixture.h"
 #include "support/file_text.h"
-
-extern char **environ;
 
 namespace {
 
@@ -598,41 +594,11 @@ TEST_F(ChargerctlTest, RefusesFoldersAndDamagedSessions) {
 // values; without one it is quiet. Three samples at 0.01 s stay within the
 // first second.
 TEST_F(ChargerctlTest, RecordShowsProgressOnATerminal) {
-    int master = -1;
-    int slave = -1;
-    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    std::vector<std::string> command;
-    std::istringstream items(tools_test::CMakeCommand(CHARGERCTL_PATH));
-    for (std::string item; std::getline(items, item, ';');) command.push_back(item);
-    command.insert(command.end(), {"--root", root_, "record", dir_ + "/session", "--count", "3",
-                                   "--interval", "0.01", "capacity", "batt_temp"});
-    std::vector<char *> argv;
-    for (std::string &a : command) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, slave, STDERR_FILENO);
-    posix_spawn_file_actions_addclose(&actions, master);
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(slave);
-    std::string shown;
-    char buf[4096];
-    for (;;) {
-        const ssize_t n = read(master, buf, sizeof(buf));
-        if (n > 0) {
-            shown.append(buf, static_cast<size_t>(n));
-        } else if (n == 0 || errno != EINTR) {
-            break;  // EIO once the child has closed the terminal
-        }
-    }
-    close(master);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const tools_test::RunResult run = tools_test::RunOnTerminal(
+        CHARGERCTL_PATH, {"--root", root_, "record", dir_ + "/session", "--count", "3",
+                          "--interval", "0.01", "capacity", "batt_temp"});
+    EXPECT_EQ(run.status, 0);
+    const std::string &shown = run.err;
     EXPECT_NE(shown.find("\rrecord: 0:00:00, 1 samples, capacity 87, batt_temp 305\033[K"),
               std::string::npos)
         << shown;
